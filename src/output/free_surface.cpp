@@ -1,0 +1,57 @@
+#include "output/free_surface.h"
+
+#include <limits>
+
+#include "solver/iterations.h"
+
+namespace vantrel {
+
+void free_surface_profiles(long long set_number, const Settings& settings, CaseRecord& c,
+                           Streams& streams) {
+  TextStream& report = streams.report_file;
+  TextStream& surface = streams.surface_file;
+  const char* sep = "   ";
+  const int rows = settings.surface_points;
+  const double hb = 0.5 * c.B_h;
+  // h1/h exactly 1 puts the drain level with the water table and changes the GHI formula.
+  const bool level_drain = c.h1_h == 1.0;
+  double S1 = 0, S2 = 0;
+
+  report << "\nFree Surface CDE...\n   xd/L1     yd/h1\n0.0   0.0";
+  surface << "\n\nSet No. " << set_number << "\nx/L     (1-y/h)\n0.0   1.0";
+  for (int i = 1; i < rows; ++i) {
+    const double X = surface_fraction(settings, i);
+    const double u = (hb + X * c.L1_h + c.qc_kh) / (hb + c.qc_kh + c.L1_h);
+    const double t = u * u;
+    Iterations(c.tc, t, S1, S2, settings, c, streams.err);
+    if (c.set_error != 0) return;
+    // With h1/h exactly 0 the ordinate yd/h1 is 0/0 and the segment's surface lies flat at h.
+    const bool flat = c.h1_h == 0.0;
+    const double Y =
+        flat ? std::numeric_limits<double>::quiet_NaN() : (c.tf * S1 - S2) / (c.tf * c.I3 - c.I4);
+    report.line_feed() << X << sep << Y;
+    surface.line_feed() << X * c.L1_L << sep << (flat ? 1.0 : 1 - Y * c.h1_h);
+  }
+
+  const double x0 = c.b_h / c.L_h + c.L1_L;
+  const double length = c.L_h - c.b_h - c.L1_h;
+  report << "\n1.0   1.0\n\nFree Surface GHI...\n   xh/L2   yh/" << (level_drain ? "h" : "(h-h1)")
+         << "\n0.0   0.0";
+  surface.line_feed() << c.L1_L << sep << 1 - c.h1_h;
+  surface.line_feed() << x0 << sep << 1 - c.h1_h;
+  for (int i = 1; i < rows; ++i) {
+    const double X = surface_fraction(settings, i);
+    const double v = (hb + X * length + c.qd_kh + c.b_h + c.L1_h) / (hb + c.qc_kh + c.L1_h);
+    const double t = v * v;
+    Iterations(c.tg, t, S1, S2, settings, c, streams.err);
+    if (c.set_error != 0) return;
+    const double Y = level_drain ? (c.tf * S1 - S2) / ((c.I3 - c.I9) * c.tf - c.I4 + c.I10)
+                                 : (c.tf * S1 - S2) / (c.tf * c.I9 - c.I10);
+    report.line_feed() << X << sep << Y;
+    surface.line_feed() << x0 + X * (1 - x0) << sep << (level_drain ? Y : (1 - Y) * (1 - c.h1_h));
+  }
+  report << "\n1.0   1.0\n";
+  surface << "\n1.0   0.0\n\n";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,51 @@
+#include "output/no_drain.h"
+
+#include <cmath>
+
+#include "elliptic/carlson_rf.h"
+
+namespace vantrel {
+namespace {
+// Last-digit noise can make the estimates alternate forever at a tolerance near 1e-14.
+constexpr int kMaxPasses = 1000;
+}  // namespace
+
+void no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams& streams) {
+  TextStream& report = streams.report_file;
+  TextStream& surface = streams.surface_file;
+  const char* sep = "   ";
+  const double phi0 = std::asin(1.0);
+
+  double Q = 0, r2 = 0, k_prime = 0;
+  for (int pass = 1; pass <= kMaxPasses; ++pass) {
+    const double Q_prev = Q;
+    const double a = 0.5 * c.B_h + Q_prev;
+    const double r = (a + c.L_h) / a;
+    r2 = r * r;
+    const double k = std::sqrt(1 / r2);
+    k_prime = std::sqrt((r2 - 1) / r2);
+    Q = elliptic_f(phi0, k_prime) / elliptic_f(phi0, k);
+    if (!(std::fabs((Q - Q_prev) / Q) > settings.seepage_accuracy)) break;
+  }
+
+  report << "\nCorresponding values without intermediate drain..."
+         << "\nqc/kh = " << Q
+         << "\nFree Surface without intermediate drain...\n   x/L     y/h\n0.0   0.0";
+  surface << "\nFree Surf. W/o Int. drain...\nx/L     1-y/h\n0.0   1.0";
+  const double K_prime = elliptic_f(phi0, k_prime);
+  for (int i = 1; i < settings.surface_points; ++i) {
+    const double X = surface_fraction(settings, i);
+    const double s = (0.5 * c.B_h + X * c.L_h + Q) / (0.5 * c.B_h + Q);
+    // Beyond the last pass's r the sine exceeds 1; the surface there is at its end value.
+    double sine = std::sqrt((s * s - 1) * r2 / (s * s * (r2 - 1)));
+    if (sine > 1) sine = 1;
+    const double phi = std::asin(sine);
+    const double Y = elliptic_f(phi, k_prime) / K_prime;
+    report.line_feed() << X << sep << Y;
+    surface.line_feed() << X << sep << 1 - Y;
+  }
+  report << "\n1.0   1.0";
+  surface << "\n1.0   0.0";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,104 @@
+#include "output/number_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vantrel {
+namespace {
+
+constexpr int kMaxPrecision = 15;
+// Digits printed beyond the kept ones; only a tail of exactly "5000..." is ambiguous.
+constexpr int kGuardDigits = 25;
+// A double's exact decimal expansion has at most 767 significant digits.
+constexpr int kExactDigits = 780;
+
+/// Prints |v| with `digits` significant digits in %e form and splits it into digit string and
+/// decimal exponent. Returns the number of digits stored.
+int scientific_digits(double magnitude, int digits, char* out, int& exponent) {
+  char text[kExactDigits + 16];
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+  int count = 0;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') out[count++] = *p;
+  }
+  exponent = std::atoi(p + 1);
+  return count;
+}
+
+}  // namespace
+
+std::size_t format_real(double v, int precision, char* out) {
+  if (std::isnan(v)) {
+    std::memcpy(out, "nan", 4);
+    return 3;
+  }
+  std::size_t len = 0;
+  if (std::signbit(v)) out[len++] = '-';
+  if (std::isinf(v)) {
+    std::memcpy(out + len, "inf", 4);
+    return len + 3;
+  }
+  if (v == 0) {
+    out[len++] = '0';
+    out[len] = '\0';
+    return len;
+  }
+  int p = precision < 1 ? 1 : (precision > kMaxPrecision ? kMaxPrecision : precision);
+  double magnitude = std::fabs(v);
+
+  char digits[kExactDigits + 8];
+  int exponent = 0;
+  scientific_digits(magnitude, p + kGuardDigits, digits, exponent);
+  bool ambiguous = digits[p] == '5';
+  for (int i = p + 1; ambiguous && i < p + kGuardDigits; ++i) ambiguous = digits[i] == '0';
+  if (ambiguous) scientific_digits(magnitude, kExactDigits, digits, exponent);
+
+  // The digits after position p are exact or decide the same way as the exact ones.
+  if (digits[p] >= '5') {
+    int i = p - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+  int kept = p;
+  while (kept > 1 && digits[kept - 1] == '0') --kept;
+
+  if (exponent >= -4 && exponent < p) {
+    if (exponent >= 0) {
+      for (int i = 0; i <= exponent; ++i) out[len++] = i < kept ? digits[i] : '0';
+      if (kept > exponent + 1) {
+        out[len++] = '.';
+        for (int i = exponent + 1; i < kept; ++i) out[len++] = digits[i];
+      }
+    } else {
+      out[len++] = '0';
+      out[len++] = '.';
+      for (int i = 0; i < -exponent - 1; ++i) out[len++] = '0';
+      for (int i = 0; i < kept; ++i) out[len++] = digits[i];
+    }
+  } else {
+    out[len++] = digits[0];
+    if (kept > 1) {
+      out[len++] = '.';
+      for (int i = 1; i < kept; ++i) out[len++] = digits[i];
+    }
+    len += static_cast<std::size_t>(
+        std::snprintf(out + len, 8, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent)));
+  }
+  out[len] = '\0';
+  return len;
+}
+
+std::string format_real(double v, int precision) {
+  char text[max_real_text + 1];
+  std::size_t len = format_real(v, precision, text);
+  return std::string(text, len);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,76 @@
+#include "output/text_stream.h"
+
+#include "output/number_format.h"
+
+namespace vantrel {
+
+TextStream::~TextStream() { close(); }
+
+bool TextStream::open(const std::string& path) {
+  close();
+  name_ = path;
+  failed_ = false;
+  file_ = std::fopen(path.c_str(), "w");
+  owned_ = file_ != nullptr;
+  return file_ != nullptr;
+}
+
+void TextStream::attach(std::FILE* console) {
+  close();
+  file_ = console;
+  owned_ = false;
+}
+
+void TextStream::capture() {
+  close();
+  capturing_ = true;
+  captured_.clear();
+}
+
+bool TextStream::close() {
+  if (file_ != nullptr) {
+    if (owned_) {
+      if (std::fclose(file_) != 0) failed_ = true;
+    } else if (std::fflush(file_) != 0) {
+      failed_ = true;
+    }
+    file_ = nullptr;
+    owned_ = false;
+  }
+  capturing_ = false;
+  return !failed_;
+}
+
+void TextStream::write(const char* data, std::size_t size) {
+  if (tie_ != nullptr) tie_->flush();
+  if (capturing_) {
+    captured_.append(data, size);
+  } else if (file_ != nullptr) {
+    if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    if (unit_buffered_) flush();
+  }
+}
+
+TextStream& TextStream::operator<<(std::string_view text) {
+  write(text.data(), text.size());
+  return *this;
+}
+
+TextStream& TextStream::operator<<(double value) {
+  char text[max_real_text + 1];
+  write(text, format_real(value, precision_, text));
+  return *this;
+}
+
+TextStream& TextStream::operator<<(long long value) {
+  char text[24];
+  int len = std::snprintf(text, sizeof text, "%lld", value);
+  write(text, static_cast<std::size_t>(len));
+  return *this;
+}
+
+void TextStream::flush() {
+  if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,44 @@
+#include "run/file_names.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vantrel {
+
+std::string derived_name(const std::string& input, const std::string& extension) {
+  std::size_t drive = input.size() >= 2 && input[1] == ':' ? 2 : 0;
+  std::size_t slash = input.find_last_of("/\\");
+  std::size_t directory_end = slash == std::string::npos || slash < drive ? drive : slash + 1;
+  std::size_t dot = input.find_last_of('.');
+  std::size_t stem_end = dot == std::string::npos || dot < directory_end ? input.size() : dot;
+  return input.substr(0, stem_end) + "." + extension;
+}
+
+FileNames choose_file_names(const std::vector<std::string>& args) {
+  FileNames names;
+  names.input = args.empty() ? "Vantrel.in" : args[0];
+  auto pick = [&](std::size_t position, const char* extension) {
+    return args.size() > position ? args[position] : derived_name(names.input, extension);
+  };
+  names.report = pick(1, "out");
+  names.data = pick(2, "dat");
+  names.surface = pick(3, "fs");
+  names.trace = pick(4, "trc");
+  return names;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(a, error) && fs::exists(b, error)) {
+    bool same = fs::equivalent(a, b, error);
+    if (!error) return same;
+  }
+  fs::path pa = fs::weakly_canonical(a, error);
+  if (error) pa = fs::absolute(a, error).lexically_normal();
+  fs::path pb = fs::weakly_canonical(b, error);
+  if (error) pb = fs::absolute(b, error).lexically_normal();
+  return pa == pb;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,25 @@
+// Names of the program's files: taken from the command line or derived from the input name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+struct FileNames {
+  std::string input, report, data, surface, trace;
+};
+
+/// The input name with its extension replaced by `extension`: drive ("X:"), directory (up to the
+/// last "/" or "\"), base name, ".", extension. A name without extension gains one.
+std::string derived_name(const std::string& input, const std::string& extension);
+
+/// Names from the arguments after the program name, by position (input, report, data, free
+/// surface, trace; later ones ignored); missing ones are derived, and no argument at all means
+/// "Vantrel.in".
+FileNames choose_file_names(const std::vector<std::string>& args);
+
+/// True when both names designate the same file, existing or not.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace vantrel

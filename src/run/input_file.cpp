@@ -1,0 +1,47 @@
+#include "run/input_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vantrel {
+namespace {
+constexpr std::size_t kChunk = 1 << 16;
+}
+
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& path) {
+  close();
+  name_ = path;
+  // A directory opens for reading on some systems but has no text to give.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return false;
+  file_ = std::fopen(path.c_str(), "r");
+  if (file_ == nullptr) return false;
+  buffer_.resize(kChunk);
+  return true;
+}
+
+void InputFile::open_text(std::string text) {
+  close();
+  buffer_ = std::move(text);
+  size_ = buffer_.size();
+  from_text_ = true;
+}
+
+void InputFile::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  from_text_ = false;
+  pos_ = size_ = 0;
+  eof_ = failed_ = false;
+}
+
+bool InputFile::refill() {
+  if (file_ == nullptr) return false;
+  size_ = std::fread(&buffer_[0], 1, buffer_.size(), file_);
+  pos_ = 0;
+  return size_ > 0;
+}
+
+}  // namespace vantrel

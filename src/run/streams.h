@@ -1,0 +1,36 @@
+// The program's file and console streams, owned together so that every exit closes them.
+#pragma once
+
+#include <cstdio>
+
+#include "output/text_stream.h"
+#include "run/input_file.h"
+
+namespace vantrel {
+
+/// Declared in construction order; destruction in reverse closes whatever is still open, also
+/// when the process ends through std::exit (the driver keeps its Streams in static storage).
+struct Streams {
+  TextStream report_file;
+  TextStream data_file;
+  TextStream trace_file;
+  TextStream surface_file;
+  InputFile input_file;
+  TextStream out;  // standard output: progress, rejections, open failures
+  TextStream err;  // standard error: solver warnings and errors
+
+  /// Binds out and err to the process's console; err is unit-buffered and flushes out first.
+  void use_console() {
+    out.attach(stdout);
+    err.attach(stderr);
+    err.set_unit_buffered(true);
+    err.tie(&out);
+  }
+  /// Keeps console text in memory, for tests.
+  void capture_console() {
+    out.capture();
+    err.capture();
+  }
+};
+
+}  // namespace vantrel

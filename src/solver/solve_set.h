@@ -1,0 +1,15 @@
+// The main iteration of a set: a fixed-point iteration on the discharges qc/kh and qd/kh.
+#pragma once
+
+#include "run/state.h"
+#include "run/streams.h"
+
+namespace vantrel {
+
+/// Solves the set whose inputs are in `record`: each pass maps the discharges to tc, tg, ti,
+/// evaluates I1..I10, places tf and computes qc/kh, qci/kh, hf/h and qd/kh, until both
+/// discharges change by at most seepage_accuracy. Writes a trace line per pass when tracing is
+/// on; on failure record.set_error is 1 and the message is on standard error.
+void solve_set(const Settings& settings, CaseRecord& record, Streams& streams);
+
+}  // namespace vantrel

@@ -1,0 +1,3 @@
+#include "output/number_format.h"
+
+#include <gtest/gtest.h>
