@@ -8,13 +8,14 @@ void write_set_report(long long set_number, const Settings& s, const CaseRecord&
   out << "\n\n*****"
       << "\nInput set no. " << set_number;
   if (c.set_error == 1) out << "\nThere was error in this set...";
-  out << "\nL/h = " << c.L_h << "\nB/h = " << c.B_h << "\nL1/L = " << c.L1_L << "\nL1/h = " << c.L1_h
-      << "\nb/h = " << c.b_h << "\nh1/h = " << c.h1_h << "\nAccuracy = " << s.accuracy
-      << "\nPoints = " << s.points << "\nSeepage Accuracy = " << s.seepage_accuracy
+  out << "\nL/h = " << c.L_h << "\nB/h = " << c.B_h << "\nL1/L = " << c.L1_L
+      << "\nL1/h = " << c.L1_h << "\nb/h = " << c.b_h << "\nh1/h = " << c.h1_h
+      << "\nAccuracy = " << s.accuracy << "\nPoints = " << s.points
+      << "\nSeepage Accuracy = " << s.seepage_accuracy
       << "\nMain Iterations = " << c.main_iterations
       << "\nMax. Main Iterations = " << s.max_main_iterations
-      << "\nTrace is = " << (s.trace != 0 ? "on" : "off") << "\ntc = " << c.tc
-      << "\ntg = " << c.tg << "\nti = " << c.ti << "\ntf = " << c.tf;
+      << "\nTrace is = " << (s.trace != 0 ? "on" : "off") << "\ntc = " << c.tc << "\ntg = " << c.tg
+      << "\nti = " << c.ti << "\ntf = " << c.tf;
   if (c.tf < 1) {
     out << "\nPoint F lies between C & E.";
   } else if (c.tf > c.tg) {

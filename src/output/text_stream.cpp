@@ -4,7 +4,9 @@
 
 namespace vantrel {
 
-TextStream::~TextStream() { close(); }
+TextStream::~TextStream() {
+  close();
+}
 
 bool TextStream::open(const std::string& path) {
   close();

@@ -111,8 +111,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   }
 
   for (;;) {
-    ReadResult result =
-        next_input_set(program.settings, program.record, streams, program.control);
+    ReadResult result = next_input_set(program.settings, program.record, streams, program.control);
     if (result == ReadResult::trace_open_failed) return 1;
     if (result == ReadResult::input_ended) break;
     run_set(program);

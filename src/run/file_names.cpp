@@ -34,11 +34,13 @@ bool same_file(const std::string& a, const std::string& b) {
     bool same = fs::equivalent(a, b, error);
     if (!error) return same;
   }
-  fs::path pa = fs::weakly_canonical(a, error);
-  if (error) pa = fs::absolute(a, error).lexically_normal();
-  fs::path pb = fs::weakly_canonical(b, error);
-  if (error) pb = fs::absolute(b, error).lexically_normal();
-  return pa == pb;
+  auto resolved = [](const std::string& name) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(name, error);
+    fs::path path = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : path).lexically_normal();
+  };
+  return resolved(a) == resolved(b);
 }
 
 }  // namespace vantrel

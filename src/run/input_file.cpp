@@ -8,7 +8,9 @@ namespace {
 constexpr std::size_t kChunk = 1 << 16;
 }
 
-InputFile::~InputFile() { close(); }
+InputFile::~InputFile() {
+  close();
+}
 
 bool InputFile::open(const std::string& path) {
   close();

@@ -17,7 +17,9 @@ constexpr long long kExponentCap = 100000;
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 /// Skips white space; false when the input has no further character.
 bool skip_space(InputFile& in) {

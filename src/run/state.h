@@ -8,14 +8,14 @@ namespace vantrel {
 /// Numerical settings; setting lines of the input file change them for the sets that follow.
 /// Integer settings hold values in -32767..32767, the reader's integer range.
 struct Settings {
-  double accuracy = 0.0001;         // relative tolerance of a piece, 1e-14..0.5
-  double seepage_accuracy = 0.01;   // relative tolerance of a pass, 1e-14..0.5
-  int max_main_iterations = 100;    // 2..10000
-  int points = 500;                 // 4..30000, odd values kept
-  int surface_points = 20;          // 2..20000
-  int trace = 0;                    // nonzero: trace on
-  int free_surface_output = 1;      // nonzero: free-surface tables on
-  int no_drain_output = 1;          // nonzero: comparison case on
+  double accuracy = 0.0001;        // relative tolerance of a piece, 1e-14..0.5
+  double seepage_accuracy = 0.01;  // relative tolerance of a pass, 1e-14..0.5
+  int max_main_iterations = 100;   // 2..10000
+  int points = 500;                // 4..30000, odd values kept
+  int surface_points = 20;         // 2..20000
+  int trace = 0;                   // nonzero: trace on
+  int free_surface_output = 1;     // nonzero: free-surface tables on
+  int no_drain_output = 1;         // nonzero: comparison case on
 };
 
 /// Inputs, parameters, integrals and results of the set being solved. Starts zeroed, so a field
@@ -31,7 +31,7 @@ struct CaseRecord {
 
 /// Interior fractions of the free-surface tables when surface_points is 20: denser near both ends.
 inline constexpr std::array<double, 19> surface_fractions = {
-    0.01, 0.025, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5,
+    0.01, 0.025, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3,   0.4, 0.5,
     0.6,  0.7,   0.75, 0.8, 0.85, 0.9, 0.95, 0.975, 0.99};
 
 /// Fraction of interior point i (1..surface_points-1) of a free-surface table.

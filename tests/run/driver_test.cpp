@@ -1,0 +1,157 @@
+// End-to-end runs of the built program in scratch directories.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHeader =
+    "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n";
+const char* const kQuickSet = "[P 20\n[A 0.01\n[N 2\n10 1 0.5 1 0.5\n";
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / (std::string("vantrel_driver_") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+
+  /// Runs the program with `args` inside the scratch directory; returns its exit status.
+  int run(const std::string& args) {
+    std::string command =
+        "cd '" + dir_.string() + "' && '" VANTREL_BINARY "' " + args + " >stdout.txt 2>stderr.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Driver, NoArgumentReadsVantrelIn) {
+  write("Vantrel.in", kQuickSet);
+  EXPECT_EQ(run(""), 0);
+  EXPECT_EQ(read("stdout.txt"),
+            "\nInput filename not specified... taking default name of Vantrel.in\n"
+            "For Input Set No. 1 ... saved\n\nNo More Input Sets.\n\a\a");
+  EXPECT_TRUE(exists("Vantrel.out"));
+  EXPECT_TRUE(exists("Vantrel.fs"));
+  EXPECT_EQ(read("Vantrel.dat").rfind(kHeader, 0), 0u);
+  EXPECT_FALSE(exists("Vantrel.trc"));
+}
+
+TEST_F(Driver, OutputsFollowTheInputIntoItsDirectory) {
+  write("sub.d/case.txt", std::string("[T 1\n") + kQuickSet);
+  EXPECT_EQ(run("sub.d/case.txt x.out x.dat 'sub.d/s.fs' 'sub.d/t.trc' sixth"), 0);
+  EXPECT_TRUE(exists("x.out"));
+  EXPECT_TRUE(exists("x.dat"));
+  EXPECT_TRUE(exists("sub.d/s.fs"));
+  EXPECT_TRUE(exists("sub.d/t.trc"));
+  EXPECT_FALSE(exists("sixth"));
+  EXPECT_FALSE(exists("sub.d/case.out"));
+}
+
+TEST_F(Driver, RejectedSetsAreNotNumbered) {
+  write("in", std::string("10 0 0.5 1 0.5\n") + kQuickSet + "10 1 0.5 1 0.5\n");
+  EXPECT_EQ(run("in"), 0);
+  EXPECT_EQ(read("stdout.txt"),
+            "Incorrect B/h Value. Ignoring this set\nFor Input Set No. 1 ... saved\n"
+            "For Input Set No. 2 ... saved\n\nNo More Input Sets.\n\a\a");
+  EXPECT_TRUE(exists("in.out"));
+}
+
+TEST_F(Driver, MissingOrUnreadableInput) {
+  EXPECT_EQ(run("missing.in"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing.in for Input.\n");
+  EXPECT_FALSE(exists("missing.out"));
+  fs::create_directories(dir_ / "folder.in");
+  EXPECT_EQ(run("folder.in"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File folder.in for Input.\n");
+  EXPECT_FALSE(exists("folder.out"));
+}
+
+TEST_F(Driver, OutputThatCannotBeCreated) {
+  write("in", kQuickSet);
+  const struct {
+    const char* args;
+    const char* message;
+    const char* created;  // outputs that exist afterwards
+  } cases[] = {
+      {"in no/r.out", "Unable to Open File no/r.out for Output.\n", ""},
+      {"in r.out no/d.dat", "Unable to Open File no/d.dat for Data Output.\n", "r.out"},
+      {"in r.out d.dat no/s.fs", "Unable to Open File no/s.fs for Free Surface Data Output.\n",
+       "r.out d.dat"},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"r.out", "d.dat"}) fs::remove(dir_ / name);
+    EXPECT_EQ(run(c.args), 1) << c.args;
+    EXPECT_EQ(read("stdout.txt"), c.message) << c.args;
+    EXPECT_EQ(exists("r.out"), std::string(c.created).find("r.out") != std::string::npos);
+    EXPECT_EQ(exists("d.dat"), std::string(c.created).find("d.dat") != std::string::npos);
+    if (exists("d.dat")) {
+      EXPECT_EQ(read("d.dat"), kHeader);
+    }
+    if (exists("r.out")) {
+      EXPECT_EQ(read("r.out"), "");
+    }
+  }
+}
+
+TEST_F(Driver, TraceFileThatCannotBeCreated) {
+  write("in", std::string(kQuickSet) + "[T 1\n10 1 0.5 1 0.5\n");
+  EXPECT_EQ(run("in r d s no/t.trc"), 1);
+  EXPECT_EQ(read("stdout.txt"),
+            "For Input Set No. 1 ... saved\nUnable to Open File no/t.trc for Trace Output.\n");
+}
+
+TEST_F(Driver, OutputNamedLikeTheInputIsRefused) {
+  const std::string input = std::string(kQuickSet);
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"x.out", "Unable to Open File x.out for Output.\n"},
+      {"x.dat", "Unable to Open File x.dat for Data Output.\n"},
+      {"x.fs", "Unable to Open File x.fs for Free Surface Data Output.\n"},
+      {"x.in ./x.in", "Unable to Open File ./x.in for Output.\n"},
+      {"x.in r.out sub/../r.out", "Unable to Open File sub/../r.out for Data Output.\n"},
+      {"x.in r d r", "Unable to Open File r for Free Surface Data Output.\n"},
+  };
+  fs::create_directories(dir_ / "sub");
+  for (const auto& c : cases) {
+    std::string name = std::string(c.args).substr(0, std::string(c.args).find(' '));
+    write(name, input);
+    EXPECT_EQ(run(c.args), 1) << c.args;
+    EXPECT_EQ(read("stdout.txt"), c.message) << c.args;
+    EXPECT_EQ(read(name), input) << c.args;
+    EXPECT_FALSE(exists("r.out") || exists("r")) << c.args;
+    fs::remove(dir_ / name);
+  }
+  write("x.trc", std::string("[T 1\n") + kQuickSet);
+  EXPECT_EQ(run("x.trc"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File x.trc for Trace Output.\n");
+  EXPECT_EQ(read("x.trc"), std::string("[T 1\n") + kQuickSet);
+}
+
+}  // namespace
