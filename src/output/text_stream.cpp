@@ -44,6 +44,7 @@ bool TextStream::close() {
 }
 
 void TextStream::write(const char* data, std::size_t size) {
+  if (failed_) return;  // the run is ending with the write failure
   if (tie_ != nullptr) tie_->flush();
   if (capturing_) {
     captured_.append(data, size);

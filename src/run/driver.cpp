@@ -27,7 +27,29 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
   return false;
 }
 
-void run_set(Program& program) {
+/// Reports the first output file that could not be written; true when there was one. A full
+/// disk must not end a run as if every result had been saved.
+bool report_write_failure(Streams& streams) {
+  const struct {
+    const TextStream& stream;
+    const char* ending;
+  } outputs[] = {{streams.report_file, kReportEnding},
+                 {streams.data_file, kDataEnding},
+                 {streams.surface_file, kSurfaceEnding},
+                 {streams.trace_file, kTraceEnding}};
+  for (const auto& output : outputs) {
+    if (output.stream.failed()) {
+      streams.out << "Unable to Write File " << output.stream.name() << output.ending;
+      streams.out.flush();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool run_input_set(Program& program) {
   Settings& settings = program.settings;
   CaseRecord& record = program.record;
   Streams& streams = program.streams;
@@ -40,20 +62,23 @@ void run_set(Program& program) {
     streams.trace_file.flush();
   }
   solve_set(settings, record, streams);
+  if (report_write_failure(streams)) return false;
   write_set_report(number, settings, record, streams);
+  if (report_write_failure(streams)) return false;
   if (record.set_error == 0 && settings.free_surface_output != 0) {
     free_surface_profiles(number, settings, record, streams);
+    if (report_write_failure(streams)) return false;
   }
   if (record.set_error == 0 && settings.no_drain_output != 0) {
     no_drain_comparison(settings, record, streams);
+    if (report_write_failure(streams)) return false;
   }
   if (record.set_error == 0) {
     streams.out << " saved\n";
     streams.out.flush();
   }
+  return true;
 }
-
-}  // namespace
 
 bool open_trace_file(Streams& streams, RunControl& control) {
   const FileNames& names = control.names;
@@ -114,7 +139,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     ReadResult result = next_input_set(program.settings, program.record, streams, program.control);
     if (result == ReadResult::trace_open_failed) return 1;
     if (result == ReadResult::input_ended) break;
-    run_set(program);
+    if (!run_input_set(program)) return 1;
   }
   streams.out << "\nNo More Input Sets.\n\a\a";
   streams.out.flush();
@@ -123,7 +148,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   streams.input_file.close();
   streams.trace_file.close();
   streams.surface_file.close();
-  return 0;
+  return report_write_failure(streams) ? 1 : 0;
 }
 
 }  // namespace vantrel

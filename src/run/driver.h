@@ -28,6 +28,10 @@ struct Program {
 /// Runs the program on the arguments after the program name; returns the exit status.
 int run_program(const std::vector<std::string>& args, Program& program);
 
+/// Counts, solves and reports the set that the reader has just accepted. False when an output
+/// file could not be written (the message is then on standard output).
+bool run_input_set(Program& program);
+
 /// Opens the trace file and writes its header; on failure prints the message and returns false.
 bool open_trace_file(Streams& streams, RunControl& control);
 

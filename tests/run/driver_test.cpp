@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,78 @@ TEST_F(Driver, OutputNamedLikeTheInputIsRefused) {
   EXPECT_EQ(run("x.trc"), 1);
   EXPECT_EQ(read("stdout.txt"), "Unable to Open File x.trc for Trace Output.\n");
   EXPECT_EQ(read("x.trc"), std::string("[T 1\n") + kQuickSet);
+}
+
+TEST_F(Driver, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write("in", std::string("[T 1\n") + kQuickSet + "10 1 0.5 1 0.5\n");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"in /dev/full", "Unable to Write File /dev/full for Output.\n"},
+      {"in r /dev/full", "Unable to Write File /dev/full for Data Output.\n"},
+      {"in r d /dev/full", "Unable to Write File /dev/full for Free Surface Data Output.\n"},
+      {"in r d s /dev/full", "Unable to Write File /dev/full for Trace Output.\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), 1) << c.args;
+    EXPECT_EQ(read("stdout.txt"), std::string("For Input Set No. 1 ...") + c.message) << c.args;
+  }
+  // With no set the data header only reaches the disk at close.
+  write("empty", "; nothing\n");
+  EXPECT_EQ(run("empty r /dev/full"), 1);
+  EXPECT_EQ(read("stdout.txt"),
+            "\nNo More Input Sets.\n\a\aUnable to Write File /dev/full for Data Output.\n");
+}
+
+TEST_F(Driver, ExtremeAcceptedValuesEndEverySet) {
+  const char* const sets[] = {
+      "1e20 1 0.5 1 0.5",
+      "1e20 1e8 0.5 1e19 100",
+      "10 1e8 0.5 1 -100",
+      "10 1 0.9999999999999999 1e-300 0.5",
+      "10 1 0.5 5 0.5",
+      "10 1 0.5 1e-300 100",
+      "1e-300 1e-300 0.5 1e-301 0.5",
+      "1e20 1e-300 0.9999999999999999 1e-300 -100",
+      "1 1 0.5 0.5 0",
+  };
+  for (const char* settings : {"[P 40\n[N 5\n[I 20\n", ""}) {
+    std::string input = settings;
+    std::string expected;
+    int number = 0;
+    for (const char* set : sets) {
+      input += std::string(set) + "\n";
+      expected += "For Input Set No. " + std::to_string(++number) + " ...";
+    }
+    write("extreme.in", input);
+    EXPECT_EQ(run("extreme.in"), 0);
+    std::string out = read("stdout.txt");
+    std::string numbered;
+    for (std::size_t at = 0; (at = out.find("For Input Set No. ", at)) != std::string::npos;) {
+      std::size_t end = out.find(" ...", at) + 4;
+      numbered += out.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(numbered, expected);
+    EXPECT_EQ(out.substr(out.size() - 23), "\nNo More Input Sets.\n\a\a");
+    // Every set has its data line, failed or not.
+    std::string data = read("extreme.dat");
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 1 + number);
+  }
+}
+
+TEST_F(Driver, SetNumbersGoPastThe16BitRange) {
+  // Sets that fail at once (tg = ti) keep the run short.
+  std::string input = "[W 0\n[P 4\n[A 0.5\n";
+  for (int i = 0; i < 32770; ++i) input += "1 1 0.5 0.5 0\n";
+  write("many.in", input);
+  EXPECT_EQ(run("many.in"), 0);
+  std::string data = read("many.dat");
+  EXPECT_NE(data.find("\n32768   1   1   0.5   0.5   0   "), std::string::npos);
+  EXPECT_NE(data.find("\n32770   1   1   0.5   0.5   0   "), std::string::npos);
+  EXPECT_NE(read("stdout.txt").find("For Input Set No. 32770 ..."), std::string::npos);
 }
 
 }  // namespace
