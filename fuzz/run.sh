@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 60) on a scratch copy of
+# its seed corpus; any finding fails the run.
+set -euo pipefail
+seconds=${1:-60}
+cd "$(dirname "$0")/.."
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
+  -DVANTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+cmake --build build-fuzz -j4 --target reader_fuzz program_fuzz
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for target in reader program; do
+  mkdir -p "$work/$target"
+  status=0
+  (cd "$work" && "$OLDPWD/build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" \
+    -max_len=4096 -timeout=10 -print_final_stats=1 "$work/$target" \
+    "$OLDPWD/fuzz/corpus/$target" >"$work/$target.log" 2>&1) || status=$?
+  grep -E 'number_of_executed_units|ERROR|SUMMARY' "$work/$target.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$work/$target.log"
+    echo "fuzz target $target found a fault (status $status)"
+    exit 1
+  fi
+  echo "fuzz target $target: no finding"
+done
