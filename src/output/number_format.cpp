@@ -1,5 +1,6 @@
 #include "output/number_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +18,16 @@ constexpr int kExactDigits = 780;
 /// decimal exponent. Returns the number of digits stored.
 int scientific_digits(double magnitude, int digits, char* out, int& exponent) {
   char text[kExactDigits + 16];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+  // Exact decimal digits, correctly rounded at the requested count.
+  const std::to_chars_result printed =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, digits - 1);
   int count = 0;
   const char* p = text;
   for (; *p != 'e'; ++p) {
     if (*p != '.') out[count++] = *p;
   }
-  exponent = std::atoi(p + 1);
+  exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), printed.ptr, exponent);
   return count;
 }
 
