@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,31 @@ TEST(Reader, SettingLinesClampAndParse) {
     read_all(c.input, program);
     double got = c.real ? program.settings.*c.real : program.settings.*c.integer;
     EXPECT_EQ(got, c.expected) << c.input;
+  }
+}
+
+TEST(Reader, RealsRoundToTheNearestDouble) {
+  // 2^53 + 1 lies exactly between two doubles; a nonzero digit far beyond decides the tie.
+  const std::string tie = "9007199254740993";
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {tie, 9007199254740992.0},
+      {tie + "." + std::string(2000, '0') + "1", 9007199254740994.0},
+      {"0." + std::string(3000, '0') + "1e3001", 1.0},
+      {std::string(400, '9') + "e-400", 1.0},
+      {"1e-400", 0.0},
+      {"-4.9406564584124654e-324", -4.9406564584124654e-324},
+      {"1" + std::string(400, '0'), HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    InputFile in;
+    in.open_text(c.text + " ");
+    double value = -1;
+    EXPECT_TRUE(read_real(in, value)) << c.text.substr(0, 40);
+    EXPECT_EQ(value, c.value) << c.text.substr(0, 40);
+    EXPECT_EQ(in.peek(), ' ');
   }
 }
 
