@@ -4,7 +4,7 @@
 set -euo pipefail
 runs=${1:-20}
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DVANTREL_BENCHMARKS=ON >/dev/null && cmake --build build -j4 >/dev/null
+cmake -S . -B build >/dev/null && cmake --build build -j4 >/dev/null
 cmake -S . -B build-ref -DVANTREL_REFERENCE_ONLY=ON -DVANTREL_TESTS=OFF >/dev/null
 cmake --build build-ref -j4 >/dev/null
 work=$(mktemp -d)
@@ -17,7 +17,7 @@ for variant in build build-ref; do
     (cd "$work/$variant" && "$OLDPWD/$variant/vantrel" batch.in >/dev/null)
   done
   end=$(date +%s.%N)
-  echo "$variant: $(echo "$end - $start" | bc) s for $runs runs"
+  echo "$variant: $(awk "BEGIN { printf \"%.2f\", $end - $start }") s for $runs runs"
 done
 for ext in out dat fs; do cmp "$work/build/batch.$ext" "$work/build-ref/batch.$ext"; done
 echo "outputs identical"
