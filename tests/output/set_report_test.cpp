@@ -59,13 +59,13 @@ TEST_F(SetReportFixture, FailedSetWithTraceOnAndTinyAccuracy) {
 TEST_F(SetReportFixture, PointFRowsAtTheirBoundaries) {
   const struct {
     double tf;
-    const char* point_f;  // "" when no line is written
+    const char* rows;  // from row 19 (tf) to row 21 (I1)
     const char* row32;
   } cases[] = {
-      {0.999, "\nPoint F lies between C & E.", "\nhf/h = "},
-      {1, "", "\nqci/kh = "},
-      {1.4, "", "\nqci/kh = "},  // equal to tg
-      {1.5, "\nPoint F lies between G & I.", "\nqci/kh = "},
+      {0.999, "\ntf = 0.999\nPoint F lies between C & E.\nI1 = ", "\nhf/h = "},
+      {1, "\ntf = 1\nI1 = ", "\nqci/kh = "},
+      {1.4, "\ntf = 1.4\nI1 = ", "\nqci/kh = "},  // equal to tg
+      {1.5, "\ntf = 1.5\nPoint F lies between G & I.\nI1 = ", "\nqci/kh = "},
   };
   for (const auto& c : cases) {
     Streams fresh;
@@ -75,13 +75,7 @@ TEST_F(SetReportFixture, PointFRowsAtTheirBoundaries) {
     r.tf = c.tf;
     write_set_report(1, settings, r, fresh);
     const std::string& text = fresh.report_file.text();
-    std::size_t tf_end = text.find("\nI1 = ");
-    std::size_t tf_start = text.find("\ntf = ");
-    std::string after_tf = text.substr(tf_start, tf_end - tf_start);
-    EXPECT_EQ(after_tf.substr(after_tf.find('\n', 1) == std::string::npos ? after_tf.size()
-                                                                          : after_tf.find('\n', 1)),
-              c.point_f)
-        << c.tf;
+    EXPECT_NE(text.find(c.rows), std::string::npos) << c.tf;
     EXPECT_NE(text.find(std::string("\nqc/kh = 0.25") + c.row32), std::string::npos) << c.tf;
   }
 }

@@ -40,7 +40,6 @@ inline ReferencePair reference_integrals(double a, double b, double tc, double t
         rest *= r - e;
       }
       g = is_root ? 2 * std::sqrt(std::fabs(b - a)) / std::sqrt(std::fabs(rest)) : 0;
-      if (b < a) g = -g;
     }
     const double w = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
     s1 += w * g;
