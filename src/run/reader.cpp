@@ -1,5 +1,6 @@
 #include "run/reader.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "run/driver.h"
