@@ -90,7 +90,8 @@ void BM_WholeSet(benchmark::State& state) {
     solve_set(settings, record, streams);
     write_set_report(1, settings, record, streams);
     free_surface_profiles(1, settings, record, streams);
-    no_drain_comparison(settings, record, streams);
+    NumericError error;
+    no_drain_comparison(settings, record, streams, error);
     benchmark::DoNotOptimize(streams.report_file.text().size());
   }
 }

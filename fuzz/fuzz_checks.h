@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "run/state.h"
+#include "model/state.h"
 
 namespace vantrel {
 

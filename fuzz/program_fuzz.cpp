@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams.surface_file.capture();
   program.control.names.trace = "/dev/null";
   streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
+  TraceOpener trace(program);
   for (;;) {
-    ReadResult result = next_input_set(program.settings, program.record, streams, program.control);
+    ReadResult result =
+        next_input_set(program.settings, program.record, streams.input_file, streams.out, trace);
     if (result != ReadResult::set_ready) break;
     Settings& s = program.settings;
     if (s.points > 40) s.points = 40 + s.points % 2;

@@ -15,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.streams.capture_console();
   program.control.names.trace = "/dev/null";
   program.streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
+  TraceOpener trace(program);
   // Every accepted set takes at least one character, so size + 1 calls end any input.
   for (std::size_t calls = 0;; ++calls) {
     require(calls <= size + 1, "reader ends");
-    ReadResult result =
-        next_input_set(program.settings, program.record, program.streams, program.control);
+    ReadResult result = next_input_set(program.settings, program.record, program.streams.input_file,
+                                       program.streams.out, trace);
     check_settings(program.settings);
     if (result != ReadResult::set_ready) break;
     check_accepted_set(program.record);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
 
 namespace vantrel {
 namespace {
@@ -18,10 +17,12 @@ constexpr double C4 = 1.0 / 14.0;
 
 }  // namespace
 
-double rf(double x, double y, double z) {
-  if (std::min({x, y, z}) < 0 || std::min({x + y, x + z, y + z}) < kTiny ||
+double rf(double x, double y, double z, NumericError& error) {
+  const bool injected = error.fail_on_call > 0 && --error.fail_on_call == 0;
+  if (injected || std::min({x, y, z}) < 0 || std::min({x + y, x + z, y + z}) < kTiny ||
       std::max({x, y, z}) > kHuge) {
-    fatal_numeric_error("invalid arguments in rf");
+    if (!error.failed()) error.message = "invalid arguments in rf";
+    return std::numeric_limits<double>::quiet_NaN();
   }
   double xt = x, yt = y, zt = z;
   double mean, dx, dy, dz;
@@ -42,18 +43,16 @@ double rf(double x, double y, double z) {
   return (1 + (C1 * e2 - C2 - C3 * e3) * e2 + C4 * e3) / std::sqrt(mean);
 }
 
-double elliptic_f(double phi, double k) {
+double elliptic_f(double phi, double k, NumericError& error) {
   const double s = std::sin(phi);
   const double c = std::cos(phi);
-  return s * rf(c * c, (1 - k * s) * (1 + k * s), 1.0);
+  return s * rf(c * c, (1 - k * s) * (1 + k * s), 1.0, error);
 }
 
-void fatal_numeric_error(const char* message) {
-  // Standard error is tied to standard output: what the console has waiting shows first.
-  std::fflush(stdout);
-  std::fprintf(stderr, "\nNumerical Recipes run-time error...\n%s...\nnow exiting to system...\n",
-               message);
-  std::exit(1);
+void fatal_numeric_error(const NumericError& error, TextStream& err) {
+  // err is tied to standard output, so what the console has waiting shows first.
+  err << "\nNumerical Recipes run-time error...\n"
+      << error.message << "...\nnow exiting to system...\n";
 }
 
 }  // namespace vantrel

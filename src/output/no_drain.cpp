@@ -10,7 +10,8 @@ namespace {
 constexpr int kMaxPasses = 1000;
 }  // namespace
 
-void no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams& streams) {
+bool no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams& streams,
+                         NumericError& error) {
   TextStream& report = streams.report_file;
   TextStream& surface = streams.surface_file;
   const char* sep = "   ";
@@ -24,7 +25,8 @@ void no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams&
     r2 = r * r;
     const double k = std::sqrt(1 / r2);
     k_prime = std::sqrt((r2 - 1) / r2);
-    Q = elliptic_f(phi0, k_prime) / elliptic_f(phi0, k);
+    Q = elliptic_f(phi0, k_prime, error) / elliptic_f(phi0, k, error);
+    if (error.failed()) return false;
     if (!(std::fabs((Q - Q_prev) / Q) > settings.seepage_accuracy)) break;
   }
 
@@ -32,7 +34,8 @@ void no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams&
          << "\nqc/kh = " << Q
          << "\nFree Surface without intermediate drain...\n   x/L     y/h\n0.0   0.0";
   surface << "\nFree Surf. W/o Int. drain...\nx/L     1-y/h\n0.0   1.0";
-  const double K_prime = elliptic_f(phi0, k_prime);
+  const double K_prime = elliptic_f(phi0, k_prime, error);
+  if (error.failed()) return false;
   for (int i = 1; i < settings.surface_points; ++i) {
     const double X = surface_fraction(settings, i);
     const double s = (0.5 * c.B_h + X * c.L_h + Q) / (0.5 * c.B_h + Q);
@@ -40,12 +43,14 @@ void no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams&
     double sine = std::sqrt((s * s - 1) * r2 / (s * s * (r2 - 1)));
     if (sine > 1) sine = 1;
     const double phi = std::asin(sine);
-    const double Y = elliptic_f(phi, k_prime) / K_prime;
+    const double Y = elliptic_f(phi, k_prime, error) / K_prime;
+    if (error.failed()) return false;
     report.line_feed() << X << sep << Y;
     surface.line_feed() << X << sep << 1 - Y;
   }
   report << "\n1.0   1.0";
   surface << "\n1.0   0.0";
+  return true;
 }
 
 }  // namespace vantrel

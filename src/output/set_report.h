@@ -1,8 +1,8 @@
 // The labelled report block (.out) and the data line (.dat) of one input set.
 #pragma once
 
-#include "run/state.h"
-#include "run/streams.h"
+#include "model/state.h"
+#include "streams/streams.h"
 
 namespace vantrel {
 

@@ -1,10 +1,14 @@
 #include "run/driver.h"
 
-#include "output/free_surface.h"
-#include "output/no_drain.h"
-#include "output/set_report.h"
-#include "run/reader.h"
-#include "solver/solve_set.h"
+#include <thread>
+
+#include "run/options.h"
+#include "run/scheduler.h"
+#include "run/set_steps.h"
+
+#ifndef VANTREL_VERSION
+#define VANTREL_VERSION "unknown"
+#endif
 
 namespace vantrel {
 namespace {
@@ -15,8 +19,8 @@ constexpr const char* kDataEnding = " for Data Output.\n";
 constexpr const char* kSurfaceEnding = " for Free Surface Data Output.\n";
 constexpr const char* kTraceEnding = " for Trace Output.\n";
 
-void report_open_failure(Streams& streams, const std::string& name, const char* ending) {
-  streams.out << "Unable to Open File " << name << ending;
+void report_open_failure(TextStream& out, const std::string& name, const char* ending) {
+  out << "Unable to Open File " << name << ending;
 }
 
 /// Opening an output that is the input, or another output of this run, would destroy it.
@@ -27,122 +31,151 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
   return false;
 }
 
-/// Reports the first output file that could not be written; true when there was one. A full
-/// disk must not end a run as if every result had been saved.
-bool report_write_failure(Streams& streams) {
-  const struct {
-    const TextStream& stream;
-    const char* ending;
-  } outputs[] = {{streams.report_file, kReportEnding},
-                 {streams.data_file, kDataEnding},
-                 {streams.surface_file, kSurfaceEnding},
-                 {streams.trace_file, kTraceEnding}};
-  for (const auto& output : outputs) {
-    if (output.stream.failed()) {
-      streams.out << "Unable to Write File " << output.stream.name() << output.ending;
-      streams.out.flush();
-      return true;
-    }
+/// The reader's trace switch of --count-sets: tracing changes no count, and no file is made.
+class NoTraceFile : public TraceSwitch {
+ public:
+  bool trace_opened() const override { return opened_; }
+  bool open_trace_file() override { return opened_ = true; }
+
+ private:
+  bool opened_ = false;
+};
+
+int count_sets(Program& program) {
+  Streams& streams = program.streams;
+  const std::string& input = program.control.names.input;
+  if (!streams.input_file.open(input)) {
+    report_open_failure(streams.out, input, kInputEnding);
+    return 1;
   }
-  return false;
+  TextStream rejections;
+  rejections.capture();
+  NoTraceFile trace;
+  long long count = 0;
+  while (next_input_set(program.settings, program.record, streams.input_file, rejections, trace) ==
+         ReadResult::set_ready) {
+    ++count;
+    rejections.capture();  // drops what was kept so far
+  }
+  streams.out << count << "\n";
+  streams.out.flush();
+  return 0;
 }
 
 }  // namespace
 
 bool run_input_set(Program& program) {
-  Settings& settings = program.settings;
-  CaseRecord& record = program.record;
   Streams& streams = program.streams;
   long long number = ++program.control.set_number;
-
-  streams.out << "For Input Set No. " << number << " ...";
-  streams.out.flush();
-  if (settings.trace != 0) {
-    streams.trace_file << "\n**********\nTracing on for input set no. " << number << "\n";
-    streams.trace_file.flush();
-  }
-  solve_set(settings, record, streams);
-  if (report_write_failure(streams)) return false;
-  write_set_report(number, settings, record, streams);
-  if (report_write_failure(streams)) return false;
-  if (record.set_error == 0 && settings.free_surface_output != 0) {
-    free_surface_profiles(number, settings, record, streams);
-    if (report_write_failure(streams)) return false;
-  }
-  if (record.set_error == 0 && settings.no_drain_output != 0) {
-    no_drain_comparison(settings, record, streams);
-    if (report_write_failure(streams)) return false;
-  }
-  if (record.set_error == 0) {
-    streams.out << " saved\n";
-    streams.out.flush();
-  }
-  return true;
+  write_set_banner(number, streams.out);
+  NumericError error;
+  if (program.control.fault_set == number) error.fail_on_call = program.control.fault_call;
+  StepsEnd end = run_set_steps(number, program.settings, program.record, streams, error,
+                               [&streams] { return !report_write_failure(streams); });
+  return end == StepsEnd::done;
 }
 
-bool open_trace_file(Streams& streams, RunControl& control) {
+bool open_trace_file(TextStream& trace_file, TextStream& out, RunControl& control,
+                     bool write_header) {
   const FileNames& names = control.names;
   if (clashes(names.trace, {&names.input, &names.report, &names.data, &names.surface}) ||
-      !streams.trace_file.open(names.trace)) {
-    report_open_failure(streams, names.trace, kTraceEnding);
+      !trace_file.open(names.trace)) {
+    report_open_failure(out, names.trace, kTraceEnding);
     return false;
   }
-  streams.trace_file << "\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n";
-  streams.trace_file.set_precision(20);
+  if (write_header) {
+    trace_file << "\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n";
+  }
+  trace_file.set_precision(20);
   control.trace_opened = true;
   return true;
 }
 
 int run_program(const std::vector<std::string>& args, Program& program) {
   Streams& streams = program.streams;
-  if (args.empty()) {
+  Options options;
+  std::string option_error;
+  if (!parse_options(args, options, option_error)) {
+    streams.err << option_error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    streams.out << usage_text();
+    streams.out.flush();
+    return 0;
+  }
+  if (options.version) {
+    streams.out << "vantrel " << VANTREL_VERSION << "\n";
+    streams.out.flush();
+    return 0;
+  }
+  FileNames& names = program.control.names;
+  names = choose_file_names(options.names);
+  if (options.count_sets) return count_sets(program);
+
+  // A chunk after the first writes only what the whole run writes after the set before it.
+  if (options.names.empty() && options.first_set == 1) {
     streams.out << "\nInput filename not specified... taking default name of "
                 << "Vantrel.in"
                 << "\n";
     streams.out.flush();
   }
-  FileNames& names = program.control.names;
-  names = choose_file_names(args);
-
   if (!streams.input_file.open(names.input)) {
-    report_open_failure(streams, names.input, kInputEnding);
+    report_open_failure(streams.out, names.input, kInputEnding);
     return 1;
   }
   // Every name is checked before any output is created, so a refused name leaves no file.
   if (clashes(names.report, {&names.input})) {
-    report_open_failure(streams, names.report, kReportEnding);
+    report_open_failure(streams.out, names.report, kReportEnding);
     return 1;
   }
   if (clashes(names.data, {&names.input, &names.report})) {
-    report_open_failure(streams, names.data, kDataEnding);
+    report_open_failure(streams.out, names.data, kDataEnding);
     return 1;
   }
   if (clashes(names.surface, {&names.input, &names.report, &names.data})) {
-    report_open_failure(streams, names.surface, kSurfaceEnding);
+    report_open_failure(streams.out, names.surface, kSurfaceEnding);
     return 1;
   }
   if (!streams.report_file.open(names.report)) {
-    report_open_failure(streams, names.report, kReportEnding);
+    report_open_failure(streams.out, names.report, kReportEnding);
     return 1;
   }
   if (!streams.data_file.open(names.data)) {
-    report_open_failure(streams, names.data, kDataEnding);
+    report_open_failure(streams.out, names.data, kDataEnding);
     return 1;
   }
-  streams.data_file << "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n";
+  if (options.first_set == 1) {
+    streams.data_file << "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n";
+  }
   if (!streams.surface_file.open(names.surface)) {
-    report_open_failure(streams, names.surface, kSurfaceEnding);
+    report_open_failure(streams.out, names.surface, kSurfaceEnding);
     return 1;
   }
 
+  int jobs = options.jobs;
+  if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs > 1 || options.chunk) {
+    PipelineRange range{options.first_set, options.last_set, options.chunk};
+    return run_pipeline(program, jobs, range);
+  }
+
+  TraceOpener trace(program);
   for (;;) {
-    ReadResult result = next_input_set(program.settings, program.record, streams, program.control);
+    ReadResult result =
+        next_input_set(program.settings, program.record, streams.input_file, streams.out, trace);
     if (result == ReadResult::trace_open_failed) return 1;
     if (result == ReadResult::input_ended) break;
     if (!run_input_set(program)) return 1;
   }
-  streams.out << "\nNo More Input Sets.\n\a\a";
-  streams.out.flush();
+  return finish_run(streams, true);
+}
+
+int finish_run(Streams& streams, bool closing_message) {
+  if (closing_message) {
+    streams.out << "\nNo More Input Sets.\n\a\a";
+    streams.out.flush();
+  }
   streams.report_file.close();
   streams.data_file.close();
   streams.input_file.close();

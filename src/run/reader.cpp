@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "run/driver.h"
-
 namespace vantrel {
 namespace {
 
@@ -77,8 +75,7 @@ bool fail(InputFile& in) {
 }
 
 /// Applies a setting line's value; returns false when the trace file was needed and not opened.
-bool read_setting(int letter, Settings& settings, Streams& streams, RunControl& control) {
-  InputFile& in = streams.input_file;
+bool read_setting(int letter, Settings& settings, InputFile& in, TraceSwitch& trace) {
   auto clamp_real = [](double& v) {
     if (v < 1e-14) {
       v = 1e-14;
@@ -116,7 +113,7 @@ bool read_setting(int letter, Settings& settings, Streams& streams, RunControl& 
       break;
     case 'T':
       read_integer(in, settings.trace);
-      if (settings.trace != 0 && !control.trace_opened) return open_trace_file(streams, control);
+      if (settings.trace != 0 && !trace.trace_opened()) return trace.open_trace_file();
       break;
     case 'F':
       read_integer(in, settings.free_surface_output);
@@ -146,12 +143,11 @@ int setting_letter(int c) {
 }
 
 /// Reads the five values of an input set into the record; false when the set was rejected.
-bool read_input_set(CaseRecord& record, Streams& streams) {
-  InputFile& in = streams.input_file;
+bool read_input_set(CaseRecord& record, InputFile& in, TextStream& out) {
   auto reject = [&](const char* label) {
     in.clear();
-    streams.out << "Incorrect " << label << " Value. Ignoring this set\n";
-    streams.out.flush();
+    out << "Incorrect " << label << " Value. Ignoring this set\n";
+    out.flush();
     skip_line(in);
     return false;
   };
@@ -279,9 +275,8 @@ bool read_integer(InputFile& in, int& value) {
   return true;
 }
 
-ReadResult next_input_set(Settings& settings, CaseRecord& record, Streams& streams,
-                          RunControl& control) {
-  InputFile& in = streams.input_file;
+ReadResult next_input_set(Settings& settings, CaseRecord& record, InputFile& in, TextStream& out,
+                          TraceSwitch& trace) {
   for (;;) {
     if (in.eof()) return ReadResult::input_ended;
     skip_space(in);
@@ -296,13 +291,13 @@ ReadResult next_input_set(Settings& settings, CaseRecord& record, Streams& strea
       int letter = setting_letter(in.peek());
       if (letter != 0) {
         for (c = in.peek(); c != end && !is_space(c); c = in.peek()) in.take();
-        if (!read_setting(letter, settings, streams, control)) return ReadResult::trace_open_failed;
+        if (!read_setting(letter, settings, in, trace)) return ReadResult::trace_open_failed;
         continue;
       }
       // An unrecognised setting line is dropped and what follows is read as an input set.
       skip_line(in);
     }
-    if (read_input_set(record, streams)) return ReadResult::set_ready;
+    if (read_input_set(record, in, out)) return ReadResult::set_ready;
   }
 }
 

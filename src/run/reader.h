@@ -1,21 +1,31 @@
 // The input reader: setting lines, comments and input sets, one item at a time.
 #pragma once
 
-#include "run/input_file.h"
-#include "run/state.h"
-#include "run/streams.h"
+#include "model/state.h"
+#include "streams/input_file.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 
-struct RunControl;
-
 enum class ReadResult { set_ready, input_ended, trace_open_failed };
+
+/// The reader's one call into run control: the trace file, opened when a T line first switches
+/// tracing on.
+class TraceSwitch {
+ public:
+  virtual bool trace_opened() const = 0;
+  /// Opens the trace file; false (the message already written) when it cannot be opened.
+  virtual bool open_trace_file() = 0;
+
+ protected:
+  ~TraceSwitch() = default;
+};
 
 /// Reads items until an input set is accepted (its values are then in `record`), the input ends,
 /// or a T setting needs a trace file that cannot be opened. Applies setting lines as it meets
-/// them and rejects invalid sets with a message on standard output.
-ReadResult next_input_set(Settings& settings, CaseRecord& record, Streams& streams,
-                          RunControl& control);
+/// them and rejects invalid sets with a message on `out` (standard output).
+ReadResult next_input_set(Settings& settings, CaseRecord& record, InputFile& in, TextStream& out,
+                          TraceSwitch& trace);
 
 /// Discards up to and including the next line feed, but at most 265 characters.
 void skip_line(InputFile& in);

@@ -3,8 +3,8 @@
 // over [a, b] with a fixed number of intervals and no treatment of singular ends.
 #pragma once
 
-#include "output/text_stream.h"
-#include "run/state.h"
+#include "model/state.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 

@@ -2,8 +2,8 @@
 // four samples at a time but adds the weighted terms one by one in sample order.
 #pragma once
 
-#include "output/text_stream.h"
-#include "run/state.h"
+#include "model/state.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 

@@ -3,8 +3,8 @@
 // no more than `accuracy` of the half's sum.
 #pragma once
 
-#include "output/text_stream.h"
-#include "run/state.h"
+#include "model/state.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 

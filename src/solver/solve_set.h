@@ -1,8 +1,8 @@
 // The main iteration of a set: a fixed-point iteration on the discharges qc/kh and qd/kh.
 #pragma once
 
-#include "run/state.h"
-#include "run/streams.h"
+#include "model/state.h"
+#include "streams/streams.h"
 
 namespace vantrel {
 

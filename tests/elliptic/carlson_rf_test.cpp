@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "output/text_stream.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 namespace {
@@ -15,6 +12,7 @@ namespace {
 const double pi = std::acos(-1.0);
 
 TEST(CarlsonRF, PublishedValues) {
+  NumericError error;
   const struct {
     double x, y, z, value;
   } cases[] = {
@@ -24,53 +22,59 @@ TEST(CarlsonRF, PublishedValues) {
       {1, 1, 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(rf(c.x, c.y, c.z), c.value, 1e-13 * c.value) << c.x << "," << c.y << "," << c.z;
+    EXPECT_NEAR(rf(c.x, c.y, c.z, error), c.value, 1e-13 * c.value)
+        << c.x << "," << c.y << "," << c.z;
   }
-  EXPECT_EQ(rf(4, 4, 4), 0.5);
+  EXPECT_EQ(rf(4, 4, 4, error), 0.5);
+  EXPECT_FALSE(error.failed());
 }
 
 TEST(EllipticF, MatchesTheStandardLibrary) {
+  NumericError error;
   for (double k = 0; k <= 0.99; k += 0.09) {
-    EXPECT_NEAR(elliptic_f(pi / 2, k), std::comp_ellint_1(k), 1e-15 * std::comp_ellint_1(k));
+    EXPECT_NEAR(elliptic_f(pi / 2, k, error), std::comp_ellint_1(k), 1e-15 * std::comp_ellint_1(k));
     for (double phi = 0.1; phi < pi / 2; phi += 0.2) {
       const double expected = std::ellint_1(k, phi);
-      EXPECT_NEAR(elliptic_f(phi, k), expected, 2e-15 * expected) << phi << " " << k;
+      EXPECT_NEAR(elliptic_f(phi, k, error), expected, 2e-15 * expected) << phi << " " << k;
     }
   }
-  EXPECT_EQ(elliptic_f(0, 0.7), 0);
-  EXPECT_NEAR(elliptic_f(pi / 2, 1 / std::sqrt(2.0)), 1.8540746773014, 1e-13);
+  EXPECT_EQ(elliptic_f(0, 0.7, error), 0);
+  EXPECT_NEAR(elliptic_f(pi / 2, 1 / std::sqrt(2.0), error), 1.8540746773014, 1e-13);
 }
 
 const char* const kFatal =
     "\nNumerical Recipes run-time error...\ninvalid arguments in rf...\nnow exiting to system...\n";
 
-TEST(CarlsonRFDeathTest, ArgumentsOutsideTheDomainEndTheProgram) {
+TEST(CarlsonRF, ArgumentsOutsideTheDomainAreTheFatalNumericError) {
   const struct {
     double x, y, z;
   } cases[] = {{-1e-300, 1, 1}, {0, 0, 1}, {1, 1, 4e237}, {1e-239, 1e-239, 1}};
   for (const auto& c : cases) {
-    EXPECT_EXIT(rf(c.x, c.y, c.z), ::testing::ExitedWithCode(1), kFatal);
+    NumericError error;
+    EXPECT_TRUE(std::isnan(rf(c.x, c.y, c.z, error)));
+    ASSERT_TRUE(error.failed()) << c.x << "," << c.y << "," << c.z;
+    TextStream err;
+    err.capture();
+    fatal_numeric_error(error, err);
+    EXPECT_EQ(err.text(), kFatal);
   }
-  EXPECT_EXIT(elliptic_f(pi / 2, 1.5), ::testing::ExitedWithCode(1), kFatal);
+  NumericError error;
+  elliptic_f(pi / 2, 1.5, error);
+  EXPECT_TRUE(error.failed());
   // The limits themselves pass.
-  EXPECT_GT(rf(0, 1.5e-238, 3e237), 0);
+  NumericError at_limits;
+  EXPECT_GT(rf(0, 1.5e-238, 3e237, at_limits), 0);
+  EXPECT_FALSE(at_limits.failed());
 }
 
-TEST(CarlsonRFDeathTest, FilesWrittenBeforeTheExitAreComplete) {
-  const std::string path = ::testing::TempDir() + "fatal_exit_test.txt";
-  EXPECT_EXIT(
-      {
-        static TextStream file;  // as the program keeps its streams: closed at exit
-        file.open(path);
-        file << "written before\n";
-        rf(-1, 1, 1);
-      },
-      ::testing::ExitedWithCode(1), "invalid arguments in rf");
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "written before\n");
-  std::remove(path.c_str());
+TEST(CarlsonRF, TheTestSeamFailsTheNthCall) {
+  NumericError error;
+  error.fail_on_call = 3;
+  EXPECT_EQ(rf(1, 1, 1, error), 1);
+  EXPECT_EQ(rf(1, 1, 1, error), 1);
+  EXPECT_FALSE(error.failed());
+  EXPECT_TRUE(std::isnan(rf(1, 1, 1, error)));
+  EXPECT_TRUE(error.failed());
 }
 
 }  // namespace

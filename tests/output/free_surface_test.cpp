@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "output/number_format.h"
 #include "solver/solve_set.h"
+#include "streams/number_format.h"
 
 namespace vantrel {
 namespace {

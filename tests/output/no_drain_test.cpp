@@ -14,7 +14,8 @@ struct NoDrainFixture : ::testing::Test {
     streams.surface_file.capture();
     record.L_h = L_h;
     record.B_h = B_h;
-    no_drain_comparison(settings, record, streams);
+    NumericError error;
+    EXPECT_TRUE(no_drain_comparison(settings, record, streams, error));
   }
   double reported_q() {
     const std::string& text = streams.report_file.text();

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "output/number_format.h"
 #include "run/driver.h"
+#include "streams/number_format.h"
 
 namespace vantrel {
 namespace {
@@ -23,9 +23,10 @@ std::string read_all(const std::string& text, Program& program) {
     program.control.names.trace = ::testing::TempDir() + "reader_test.trc";
   }
   std::string transcript;
+  TraceOpener trace(program);
   for (int guard = 0; guard < 1000; ++guard) {
-    ReadResult result =
-        next_input_set(program.settings, program.record, program.streams, program.control);
+    ReadResult result = next_input_set(program.settings, program.record, program.streams.input_file,
+                                       program.streams.out, trace);
     if (result == ReadResult::set_ready) {
       const CaseRecord& r = program.record;
       transcript += "set";

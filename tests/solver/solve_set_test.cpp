@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "output/number_format.h"
+#include "streams/number_format.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/input_file.h"
+#include "streams/input_file.h"
 
 #include <filesystem>
 #include <system_error>

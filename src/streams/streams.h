@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "output/text_stream.h"
-#include "run/input_file.h"
+#include "streams/input_file.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 

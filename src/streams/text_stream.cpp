@@ -1,6 +1,6 @@
-#include "output/text_stream.h"
+#include "streams/text_stream.h"
 
-#include "output/number_format.h"
+#include "streams/number_format.h"
 
 namespace vantrel {
 
@@ -29,6 +29,12 @@ void TextStream::capture() {
   captured_.clear();
 }
 
+void TextStream::capture_into(CaptureLog* log, int stream) {
+  close();
+  log_ = log;
+  log_stream_ = stream;
+}
+
 bool TextStream::close() {
   if (file_ != nullptr) {
     if (owned_) {
@@ -40,13 +46,16 @@ bool TextStream::close() {
     owned_ = false;
   }
   capturing_ = false;
+  log_ = nullptr;
   return !failed_;
 }
 
 void TextStream::write(const char* data, std::size_t size) {
   if (failed_) return;  // the run is ending with the write failure
   if (tie_ != nullptr) tie_->flush();
-  if (capturing_) {
+  if (log_ != nullptr) {
+    log_->append(log_stream_, data, size);
+  } else if (capturing_) {
     captured_.append(data, size);
   } else if (file_ != nullptr) {
     if (std::fwrite(data, 1, size, file_) != size) failed_ = true;

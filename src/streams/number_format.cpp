@@ -1,4 +1,4 @@
-#include "output/number_format.h"
+#include "streams/number_format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,107 @@
+#include "run/options.h"
+
+namespace vantrel {
+namespace {
+
+/// A positive decimal number of at most 18 digits, or -1.
+long long parse_count(const std::string& text) {
+  if (text.empty() || text.size() > 18) return -1;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 ? value : -1;
+}
+
+bool parse_jobs(const std::string& option, const std::string& value, Options& options,
+                std::string& error) {
+  long long jobs = parse_count(value);
+  if (jobs < 1 || jobs > 4096) {
+    error = "vantrel: " + option + " expects a number of sets to solve at once, 1 to 4096 (" +
+            option + " 4)";
+    return false;
+  }
+  options.jobs = static_cast<int>(jobs);
+  return true;
+}
+
+bool parse_sets(const std::string& option, const std::string& value, Options& options,
+                std::string& error) {
+  std::size_t colon = value.find(':');
+  long long first = colon == std::string::npos ? -1 : parse_count(value.substr(0, colon));
+  long long last = 0;
+  if (first >= 1 && colon + 1 < value.size()) last = parse_count(value.substr(colon + 1));
+  if (first < 1 || last < 0 || (last != 0 && last < first)) {
+    error = "vantrel: " + option + " expects FIRST:LAST or FIRST: with 1 <= FIRST <= LAST (" +
+            option + " 1:100)";
+    return false;
+  }
+  options.first_set = first;
+  options.last_set = last;
+  options.chunk = true;
+  return true;
+}
+
+}  // namespace
+
+bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {
+  std::size_t i = 0;
+  auto value_of = [&](const std::string& option, std::string& value) {
+    if (i + 1 >= args.size()) {
+      error = "vantrel: " + option + " needs a value (see vantrel --help)";
+      return false;
+    }
+    value = args[++i];
+    return true;
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!value_of(arg, value) || !parse_jobs(arg, value, options, error)) return false;
+    } else if (arg.rfind("--jobs=", 0) == 0) {
+      if (!parse_jobs("--jobs", arg.substr(7), options, error)) return false;
+    } else if (arg == "--sets") {
+      if (!value_of(arg, value) || !parse_sets(arg, value, options, error)) return false;
+    } else if (arg.rfind("--sets=", 0) == 0) {
+      if (!parse_sets("--sets", arg.substr(7), options, error)) return false;
+    } else if (arg == "--count-sets") {
+      options.count_sets = true;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      break;
+    }
+  }
+  options.names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return true;
+}
+
+std::string usage_text() {
+  return "Usage: vantrel [OPTION]... [INPUT [REPORT [DATA [SURFACE [TRACE]]]]]\n"
+         "Solves every input set of INPUT (default Vantrel.in) and writes the report (.out),\n"
+         "data lines (.dat), free-surface tables (.fs) and trace (.trc) beside it; a missing\n"
+         "name is derived from INPUT.\n"
+         "\n"
+         "  -j, --jobs N        solve up to N sets at once (default: one per hardware thread);\n"
+         "                      every output is the same for every N\n"
+         "      --sets A:B      solve only sets A to B (A: to the end) and write the part of\n"
+         "                      each output that belongs to them; the parts of consecutive\n"
+         "                      ranges, concatenated in order, are the whole run's files\n"
+         "      --count-sets    print the number of accepted input sets and write no file\n"
+         "      --help          show this text\n"
+         "      --version       show the version\n"
+         "      --              end of options (for a file name that starts with -)\n"
+         "\n"
+         "Exit status: 0 at the end of the input, 1 when a file cannot be opened or written or\n"
+         "at a fatal numeric error, 2 for a malformed option. The README describes the input\n"
+         "format and every output file.\n";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,29 @@
+// The command line: options first, then up to five file names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+/// What the command line asks for.
+struct Options {
+  int jobs = 0;  // sets solved at once; 0: one per hardware thread
+  long long first_set = 1;
+  long long last_set = 0;  // 0: to the end of the input
+  bool chunk = false;      // --sets given
+  bool count_sets = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> names;  // input, report, data, free surface, trace
+};
+
+/// Reads the leading options (-j N, --jobs N, --jobs=N, --sets A:B, --sets=A:B, --count-sets,
+/// --help, --version; "--" ends them); every later argument is a file name. False with a
+/// one-line message in `error` when an option's value is malformed.
+bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
+
+/// The text of --help.
+std::string usage_text();
+
+}  // namespace vantrel
