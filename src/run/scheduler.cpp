@@ -125,15 +125,7 @@ class Pipeline : public TraceSwitch {
   int run();
 
   bool trace_opened() const override { return program_.control.trace_opened; }
-  bool open_trace_file() override {
-    if (!in_stretch()) {
-      // The whole run writes the header before this chunk's stretch: open it at the first byte.
-      program_.control.trace_opened = true;
-      trace_deferred_ = true;
-      return true;
-    }
-    return vantrel::open_trace_file(program_.streams.trace_file, reader_out_, program_.control);
-  }
+  bool open_trace_file() override;
 
  private:
   /// Whether what the reader meets now (after set_number accepted sets) lies in the stretch.
@@ -142,6 +134,12 @@ class Pipeline : public TraceSwitch {
     return k >= range_.first - 1 && (range_.last == 0 || k < range_.last);
   }
   void read_next();
+  /// Queues what the reader has written to standard output since the last call.
+  void queue_reader_text(bool stretch);
+  /// Writes the oldest event; false when the run ends there (status_ then holds its status).
+  bool write_front();
+  /// Writes every queued event; false when the run ends on one of them.
+  bool drain();
   /// Writes a set's output in order; false when the run must end with status 1.
   bool write_set(Event& event);
   bool replay(const CaptureLog& log);
@@ -153,6 +151,8 @@ class Pipeline : public TraceSwitch {
   std::size_t window_limit_;
   std::deque<Event> window_;
   bool reading_done_ = false;
+  bool ended_ = false;  // the run ended while the reader was inside a call
+  int status_ = 0;
   CaseRecord reader_record_;
   TextStream reader_out_;
   bool trace_deferred_ = false;
@@ -162,15 +162,41 @@ class Pipeline : public TraceSwitch {
   WorkerPool pool_;  // last: its threads end before the members they use
 };
 
+bool Pipeline::open_trace_file() {
+  if (!in_stretch()) {
+    // The whole run writes the header before this chunk's stretch: open it at the first byte.
+    program_.control.trace_opened = true;
+    trace_deferred_ = true;
+    return true;
+  }
+  // The file is created in its place in the run: after everything before it is written, so a
+  // run that ends earlier leaves no trace file, as in order.
+  queue_reader_text(true);
+  if (!drain()) {
+    ended_ = true;
+    return false;
+  }
+  return vantrel::open_trace_file(program_.streams.trace_file, reader_out_, program_.control);
+}
+
+void Pipeline::queue_reader_text(bool stretch) {
+  if (stretch && !reader_out_.text().empty()) {
+    window_.push_back({Event::console, reader_out_.text(), {}, nullptr});
+  }
+  reader_out_.capture();
+}
+
 void Pipeline::read_next() {
   RunControl& control = program_.control;
   reader_out_.capture();
   const bool stretch = in_stretch();
   ReadResult result = next_input_set(program_.settings, reader_record_, program_.streams.input_file,
                                      reader_out_, *this);
-  if (stretch && !reader_out_.text().empty()) {
-    window_.push_back({Event::console, reader_out_.text(), {}, nullptr});
+  if (ended_) {
+    reading_done_ = true;
+    return;
   }
+  queue_reader_text(stretch);
   switch (result) {
     case ReadResult::trace_open_failed:
       window_.push_back({Event::trace_failed, {}, {}, nullptr});
@@ -325,29 +351,44 @@ bool Pipeline::write_set(Event& event) {
   return result.end == StepsEnd::done;
 }
 
+bool Pipeline::write_front() {
+  Event event = std::move(window_.front());
+  window_.pop_front();
+  Streams& streams = program_.streams;
+  switch (event.kind) {
+    case Event::console:
+      streams.out << event.text;
+      streams.out.flush();
+      return true;
+    case Event::set:
+      if (write_set(event)) return true;
+      status_ = 1;
+      return false;
+    case Event::trace_failed:
+      streams.out.flush();
+      status_ = 1;
+      return false;
+    case Event::input_ended:
+      status_ = finish_run(streams, event.closing_message);
+      return false;
+    case Event::range_ended:
+      status_ = finish_run(streams, false);
+      return false;
+  }
+  return true;
+}
+
+bool Pipeline::drain() {
+  while (!window_.empty()) {
+    if (!write_front()) return false;
+  }
+  return true;
+}
+
 int Pipeline::run() {
   for (;;) {
     while (!reading_done_ && window_.size() < window_limit_) read_next();
-    Event& event = window_.front();
-    Streams& streams = program_.streams;
-    switch (event.kind) {
-      case Event::console:
-        streams.out << event.text;
-        streams.out.flush();
-        break;
-      case Event::set: {
-        if (!write_set(event)) return 1;
-        break;
-      }
-      case Event::trace_failed:
-        streams.out.flush();
-        return 1;
-      case Event::input_ended:
-        return finish_run(streams, event.closing_message);
-      case Event::range_ended:
-        return finish_run(streams, false);
-    }
-    window_.pop_front();
+    if (ended_ || !write_front()) return status_;
   }
 }
 

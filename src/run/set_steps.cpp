@@ -46,7 +46,7 @@ StepsEnd run_set_steps(long long number, const Settings& settings, CaseRecord& r
     if (!checkpoint()) return StepsEnd::write_failed;
   }
   if (record.set_error == 0 && settings.no_drain_output != 0) {
-    if (!no_drain_comparison(settings, record, streams, error)) {
+    if (!no_drain_comparison(settings, record, streams, error, parallel)) {
       fatal_numeric_error(error, streams.err);
       return StepsEnd::numeric_error;
     }
