@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
   -DVANTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build build-fuzz -j4 --target reader_fuzz program_fuzz
+targets="reader program jobs"
+cmake --build build-fuzz -j4 --target $(for t in $targets; do printf "%s_fuzz " "$t"; done)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in reader program; do
+for target in $targets; do
   mkdir -p "$work/$target"
   status=0
   (cd "$work" && "$OLDPWD/build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" \

@@ -160,6 +160,11 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     return run_pipeline(program, jobs, range);
   }
 
+  return run_in_order(program);
+}
+
+int run_in_order(Program& program) {
+  Streams& streams = program.streams;
   TraceOpener trace(program);
   for (;;) {
     ReadResult result =

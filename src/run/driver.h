@@ -33,6 +33,10 @@ struct Program {
 /// Runs the program on the arguments after the program name; returns the exit status.
 int run_program(const std::vector<std::string>& args, Program& program);
 
+/// Reads and solves every set in order on the calling thread, flushing each line as it is
+/// written; the files are open. Returns the exit status.
+int run_in_order(Program& program);
+
 /// Counts, solves and reports the set that the reader has just accepted, in order on the
 /// calling thread. False when the run must end with status 1: an output file could not be
 /// written, or the fatal numeric error (the message is then on the console).
