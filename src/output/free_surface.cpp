@@ -1,75 +1,10 @@
 #include "output/free_surface.h"
 
 #include <limits>
-#include <string>
-#include <vector>
 
-#include "solver/iterations.h"
+#include "solver/iterations_batch.h"
 
 namespace vantrel {
-namespace {
-
-/// The integrals from a segment's first point to one table point, and the messages they gave.
-struct SurfacePoint {
-  double S1 = 0, S2 = 0;
-  int set_error = 0;
-  std::string messages;
-};
-
-/// Each table point is one Iterations call; run in order they write straight to standard error,
-/// run at once they are kept per point and replayed in order.
-class SurfacePoints {
- public:
-  SurfacePoints(const Settings& settings, const CaseRecord& record, TextStream& err,
-                ParallelFor* parallel)
-      : settings_(settings), record_(record), err_(err), parallel_(parallel) {}
-
-  /// Lower limits and upper limits of every point of both segments, in table order.
-  void prepare(std::vector<double> lower, std::vector<double> upper) {
-    lower_ = std::move(lower);
-    upper_ = std::move(upper);
-    if (parallel_ == nullptr) return;
-    points_.assign(lower_.size(), SurfacePoint());
-    parallel_->run(static_cast<int>(lower_.size()), [this](int i) {
-      TextStream messages;
-      messages.capture();
-      integrate(static_cast<std::size_t>(i), messages, points_[static_cast<std::size_t>(i)]);
-      points_[static_cast<std::size_t>(i)].messages = messages.text();
-    });
-  }
-
-  /// Point i's integrals, its messages written to standard error; false when it failed.
-  bool get(std::size_t i, double& S1, double& S2) {
-    SurfacePoint point;
-    if (parallel_ == nullptr) {
-      integrate(i, err_, point);
-    } else {
-      point = points_[i];
-      if (!point.messages.empty()) err_ << point.messages;
-    }
-    S1 = point.S1;
-    S2 = point.S2;
-    return point.set_error == 0;
-  }
-
- private:
-  void integrate(std::size_t i, TextStream& err, SurfacePoint& point) const {
-    CaseRecord local = record_;  // Iterations flags a failure in the record it is given
-    local.set_error = 0;
-    Iterations(lower_[i], upper_[i], point.S1, point.S2, settings_, local, err);
-    point.set_error = local.set_error;
-  }
-
-  const Settings& settings_;
-  const CaseRecord& record_;
-  TextStream& err_;
-  ParallelFor* parallel_;
-  std::vector<double> lower_, upper_;
-  std::vector<SurfacePoint> points_;
-};
-
-}  // namespace
-
 void free_surface_profiles(long long set_number, const Settings& settings, CaseRecord& c,
                            Streams& streams, ParallelFor* parallel) {
   TextStream& report = streams.report_file;
@@ -82,21 +17,20 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
   const double x0 = c.b_h / c.L_h + c.L1_L;
   const double length = c.L_h - c.b_h - c.L1_h;
 
-  std::vector<double> lower, upper;
+  // Each table point is one Iterations call from its segment's first point; the calls of both
+  // segments may run at once, their rows and messages still come out in table order.
+  IterationsBatch points(settings, c, streams.err, parallel);
   for (int i = 1; i < rows; ++i) {
     const double X = surface_fraction(settings, i);
     const double u = (hb + X * c.L1_h + c.qc_kh) / (hb + c.qc_kh + c.L1_h);
-    lower.push_back(c.tc);
-    upper.push_back(u * u);
+    points.add(c.tc, u * u);
   }
   for (int i = 1; i < rows; ++i) {
     const double X = surface_fraction(settings, i);
     const double v = (hb + X * length + c.qd_kh + c.b_h + c.L1_h) / (hb + c.qc_kh + c.L1_h);
-    lower.push_back(c.tg);
-    upper.push_back(v * v);
+    points.add(c.tg, v * v);
   }
-  SurfacePoints points(settings, c, streams.err, parallel);
-  points.prepare(std::move(lower), std::move(upper));
+  points.run();
   std::size_t next = 0;
   double S1 = 0, S2 = 0;
 
@@ -104,7 +38,7 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
   surface << "\n\nSet No. " << set_number << "\nx/L     (1-y/h)\n0.0   1.0";
   for (int i = 1; i < rows; ++i) {
     const double X = surface_fraction(settings, i);
-    if (!points.get(next++, S1, S2)) {
+    if (!points.take(next++, S1, S2)) {
       c.set_error = 1;
       return;
     }
@@ -122,7 +56,7 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
   surface.line_feed() << x0 << sep << 1 - c.h1_h;
   for (int i = 1; i < rows; ++i) {
     const double X = surface_fraction(settings, i);
-    if (!points.get(next++, S1, S2)) {
+    if (!points.take(next++, S1, S2)) {
       c.set_error = 1;
       return;
     }

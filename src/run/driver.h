@@ -20,6 +20,7 @@ struct RunControl {
   // Test seam: the n-th rf call of set fault_set meets the fatal numeric error (0: none).
   long long fault_set = 0;
   long long fault_call = 0;
+  long long throw_in_set = 0;  // test seam: solving this set throws, as a failed allocation would
 };
 
 /// Everything one run works on, created once and handed to the routines that use it.

@@ -1,13 +1,20 @@
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "run/driver.h"
 
 int main(int argc, char** argv) {
-  // Static storage: a fatal numeric error ends the process through std::exit, and the files
-  // must still be flushed and closed then.
+  // Static storage: the streams are flushed and closed however the process ends.
   static vantrel::Program program;
   program.streams.use_console();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return vantrel::run_program(args, program);
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return vantrel::run_program(args, program);
+  } catch (const std::exception& e) {
+    // Memory ran out outside a worker: end with a message, not silently.
+    program.streams.err << "\nvantrel: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct SetResult {
 
 struct Fault {
   long long set = 0, call = 0;
+  long long throw_in_set = 0;
 };
 
 /// Solves `job` from the record `start`, keeping everything it writes in the result's log.
@@ -69,6 +71,7 @@ SetResult solve_job(const SetJob& job, const CaseRecord& start, Fault fault,
     load_inputs(job, result.record);
     NumericError error;
     if (fault.set == job.number) error.fail_on_call = fault.call;
+    if (fault.throw_in_set == job.number) throw std::bad_alloc();
     result.end = run_set_steps(
         job.number, job.settings, result.record, streams, error,
         [&result] {
@@ -216,7 +219,7 @@ void Pipeline::read_next() {
     if (earlier_.size() > kEarlierSets) earlier_.pop_front();
   } else {
     auto slot = std::make_shared<Slot>();
-    const Fault fault{control.fault_set, control.fault_call};
+    const Fault fault{control.fault_set, control.fault_call, control.throw_in_set};
     ParallelFor* inner = &pool_;
     pool_.submit([slot, job, fault, inner] {
       SetResult result = solve_job(job, CaseRecord(), fault, inner);
@@ -338,7 +341,8 @@ bool Pipeline::write_set(Event& event) {
   if (result.internal_error.empty() && needs_predecessor(result.record)) {
     if (!carry_known_ && !compute_carry_before(event.job.number)) return false;
     const RunControl& control = program_.control;
-    result = solve_job(event.job, carry_, {control.fault_set, control.fault_call}, nullptr);
+    result = solve_job(event.job, carry_,
+                       {control.fault_set, control.fault_call, control.throw_in_set}, nullptr);
   }
   if (!result.internal_error.empty()) {
     streams.err << "\nvantrel: input set " << event.job.number

@@ -37,7 +37,7 @@ StepsEnd run_set_steps(long long number, const Settings& settings, CaseRecord& r
     streams.trace_file << "\n**********\nTracing on for input set no. " << number << "\n";
     streams.trace_file.flush();
   }
-  solve_set(settings, record, streams);
+  solve_set(settings, record, streams, parallel);
   if (!checkpoint()) return StepsEnd::write_failed;
   write_set_report(number, settings, record, streams);
   if (!checkpoint()) return StepsEnd::write_failed;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "solver/iterations.h"
+#include "solver/iterations_batch.h"
 
 namespace vantrel {
 namespace {
@@ -15,13 +15,17 @@ void write_trace_line(const CaseRecord& c, TextStream& trace) {
   trace.line_feed();
 }
 
+void fail(CaseRecord& c) {
+  c.set_error = 1;
+}
+
 bool relative_change_within(double value, double previous, double tolerance) {
   return std::fabs((value - previous) / value) <= tolerance;
 }
 
 }  // namespace
 
-void solve_set(const Settings& settings, CaseRecord& c, Streams& streams) {
+void solve_set(const Settings& settings, CaseRecord& c, Streams& streams, ParallelFor* parallel) {
   TextStream& err = streams.err;
   double previous_qc_kh = 0;
   double previous_qd_kh = 0;
@@ -41,13 +45,17 @@ void solve_set(const Settings& settings, CaseRecord& c, Streams& streams) {
     c.tg = rg * rg;
     c.ti = ri * ri;
 
-    Iterations(c.tc, 1, c.I3, c.I4, settings, c, err);
-    if (c.set_error != 0) return;
-    Iterations(c.tg, c.ti, c.I9, c.I10, settings, c, err);
-    if (c.set_error != 0) return;
+    // I3/I4, I9/I10 and I1/I2 need only tc, tg and ti; I5..I8 need tf as well. Each group may
+    // run at once; results and messages are taken in the order of the calls.
+    IterationsBatch roots(settings, c, err, parallel);
+    roots.add(c.tc, 1, c.I3, c.I4);
+    roots.add(c.tg, c.ti, c.I9, c.I10);
+    roots.add(0, c.tc, c.I1, c.I2);
+    roots.run();
+    if (!roots.take(0, c.I3, c.I4)) return fail(c);
+    if (!roots.take(1, c.I9, c.I10)) return fail(c);
     c.tf = ((c.I4 - c.I10) * c.h1_h - c.I4) / ((c.I3 - c.I9) * c.h1_h - c.I3);
-    Iterations(0, c.tc, c.I1, c.I2, settings, c, err);
-    if (c.set_error != 0) return;
+    if (!roots.take(2, c.I1, c.I2)) return fail(c);
 
     enum { CE, EG, GI } point_f;
     if (c.tf < 1) {
@@ -57,24 +65,24 @@ void solve_set(const Settings& settings, CaseRecord& c, Streams& streams) {
     } else {
       point_f = GI;
     }
+    IterationsBatch stretches(settings, c, err, parallel);
     switch (point_f) {
       case CE:
-        Iterations(c.tf, 1, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(1, c.tg, c.I7, c.I8, settings, c, err);
+        stretches.add(c.tf, 1, c.I5, c.I6);
+        stretches.add(1, c.tg, c.I7, c.I8);
         break;
       case EG:
-        Iterations(1, c.tf, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(c.tf, c.tg, c.I7, c.I8, settings, c, err);
+        stretches.add(1, c.tf, c.I5, c.I6);
+        stretches.add(c.tf, c.tg, c.I7, c.I8);
         break;
       case GI:
-        Iterations(1, c.tg, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(c.tg, c.tf, c.I7, c.I8, settings, c, err);
+        stretches.add(1, c.tg, c.I5, c.I6);
+        stretches.add(c.tg, c.tf, c.I7, c.I8);
         break;
     }
-    if (c.set_error != 0) return;
+    stretches.run();
+    if (!stretches.take(0, c.I5, c.I6)) return fail(c);
+    if (!stretches.take(1, c.I7, c.I8)) return fail(c);
 
     const double D = (c.I3 - c.I9) * c.tf + (c.I10 - c.I4);
     c.qc_kh = (c.I1 * c.tf - c.I2) / D;

@@ -60,6 +60,7 @@ struct Outputs {
 
 struct Fault {
   long long set = 0, call = 0;
+  long long throw_in_set = 0;
 };
 
 /// Runs the program in-process on `input` as dir/case.in with `options` before the names.
@@ -77,6 +78,7 @@ Outputs run_case(const fs::path& dir, const std::string& input,
     program.streams.err.capture_into(&console, 1);
     program.control.fault_set = fault.set;
     program.control.fault_call = fault.call;
+    program.control.throw_in_set = fault.throw_in_set;
     std::vector<std::string> args = options;
     args.push_back((dir / "case.in").string());
     args.insert(args.end(), names.begin(), names.end());
@@ -177,6 +179,20 @@ TEST_F(Scheduler, TheTestCasesReachWhatTheyName) {
   ASSERT_GT(fatal.err.size(), message.size());
   EXPECT_EQ(fatal.err.substr(fatal.err.size() - message.size()), message);
   EXPECT_EQ(fatal.out.find("No More Input Sets."), std::string::npos);
+}
+
+TEST_F(Scheduler, AWorkerThatThrowsEndsTheRunAfterTheSetsBeforeIt) {
+  const Outputs one = run_case(dir_, kMixed, {"-j", "1"});
+  const Outputs failed = run_case(dir_, kMixed, {"-j", "4"}, {}, {0, 0, 5});
+  EXPECT_EQ(failed.status, 1);
+  const std::size_t set5 = one.out.find("For Input Set No. 5 ...");
+  EXPECT_EQ(failed.out, one.out.substr(0, set5 + 23));
+  EXPECT_NE(failed.err.find("\nvantrel: input set 5 could not be solved: std::bad_alloc\n"),
+            std::string::npos);
+  const std::string& data = failed.files.at("dat");
+  EXPECT_EQ(data, one.files.at("dat").substr(0, data.size()));
+  EXPECT_NE(data.find("\n4   "), std::string::npos);
+  EXPECT_EQ(data.find("\n5   "), std::string::npos);
 }
 
 /// Runs the ranges in order, each in its own directory, and concatenates each output.

@@ -1,0 +1,39 @@
+#include "solver/iterations_batch.h"
+
+#include "solver/iterations.h"
+
+namespace vantrel {
+
+void IterationsBatch::integrate(Call& call, TextStream& err) const {
+  CaseRecord local = record_;  // Iterations flags a failure in the record it is given
+  local.set_error = 0;
+  Iterations(call.a, call.b, call.S1, call.S2, settings_, local, err);
+  call.set_error = local.set_error;
+}
+
+void IterationsBatch::run() {
+  if (parallel_ == nullptr || ran_) return;
+  ran_ = true;
+  parallel_->run(static_cast<int>(calls_.size()), [this](int i) {
+    Call& call = calls_[static_cast<std::size_t>(i)];
+    TextStream messages;
+    messages.capture();
+    integrate(call, messages);
+    call.messages = messages.text();
+  });
+}
+
+bool IterationsBatch::take(std::size_t i, double& S1, double& S2) {
+  Call& call = calls_[i];
+  if (parallel_ == nullptr) {
+    integrate(call, err_);
+  } else {
+    run();
+    if (!call.messages.empty()) err_ << call.messages;
+  }
+  S1 = call.S1;
+  S2 = call.S2;
+  return call.set_error == 0;
+}
+
+}  // namespace vantrel
