@@ -139,6 +139,10 @@ class Pipeline : public TraceSwitch {
   void read_next();
   /// Queues what the reader has written to standard output since the last call.
   void queue_reader_text(bool stretch);
+  void submit_pending() {
+    pool_.submit_all(std::move(unsubmitted_));
+    unsubmitted_.clear();
+  }
   /// Writes the oldest event; false when the run ends there (status_ then holds its status).
   bool write_front();
   /// Writes every queued event; false when the run ends on one of them.
@@ -153,6 +157,7 @@ class Pipeline : public TraceSwitch {
   PipelineRange range_;
   std::size_t window_limit_;
   std::deque<Event> window_;
+  std::vector<std::function<void()>> unsubmitted_;  // sets read, not yet handed to the workers
   bool reading_done_ = false;
   bool ended_ = false;  // the run ended while the reader was inside a call
   int status_ = 0;
@@ -221,7 +226,7 @@ void Pipeline::read_next() {
     auto slot = std::make_shared<Slot>();
     const Fault fault{control.fault_set, control.fault_call, control.throw_in_set};
     ParallelFor* inner = &pool_;
-    pool_.submit([slot, job, fault, inner] {
+    unsubmitted_.push_back([slot, job, fault, inner] {
       SetResult result = solve_job(job, CaseRecord(), fault, inner);
       std::lock_guard<std::mutex> lock(slot->mutex);
       slot->result = std::move(result);
@@ -332,6 +337,7 @@ bool Pipeline::compute_carry_before(long long number) {
 bool Pipeline::write_set(Event& event) {
   Streams& streams = program_.streams;
   write_set_banner(event.job.number, streams.out);
+  submit_pending();  // a drain before the trace file opens may wait on sets not yet handed out
   Slot& slot = *event.slot;
   {
     std::unique_lock<std::mutex> lock(slot.mutex);
@@ -391,7 +397,11 @@ bool Pipeline::drain() {
 
 int Pipeline::run() {
   for (;;) {
-    while (!reading_done_ && window_.size() < window_limit_) read_next();
+    // Refilled by halves, so the workers are woken once for many sets, not once for each.
+    if (window_.size() <= window_limit_ / 2) {
+      while (!reading_done_ && window_.size() < window_limit_) read_next();
+      submit_pending();
+    }
     if (ended_ || !write_front()) return status_;
   }
 }

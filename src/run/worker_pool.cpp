@@ -28,6 +28,17 @@ void WorkerPool::submit(std::function<void()> task) {
   wake_.notify_one();
 }
 
+void WorkerPool::submit_all(std::vector<std::function<void()>> tasks) {
+  if (tasks.empty()) return;
+  int wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& task : tasks) tasks_.push_back(std::move(task));
+    wake = std::min(idle_, static_cast<int>(tasks.size()));
+  }
+  for (int i = 0; i < wake; ++i) wake_.notify_one();
+}
+
 void WorkerPool::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -21,6 +21,8 @@ class WorkerPool : public ParallelFor {
 
   /// Runs `task` on a worker thread; tasks start in the order they were submitted.
   void submit(std::function<void()> task);
+  /// Submits several tasks at once, waking as many workers as they need.
+  void submit_all(std::vector<std::function<void()>> tasks);
 
   /// The calling thread works through the indices too, so a task may call it without waiting
   /// on workers that are all busy.

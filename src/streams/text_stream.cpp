@@ -1,5 +1,7 @@
 #include "streams/text_stream.h"
 
+#include <charconv>
+
 #include "streams/number_format.h"
 
 namespace vantrel {
@@ -76,8 +78,8 @@ TextStream& TextStream::operator<<(double value) {
 
 TextStream& TextStream::operator<<(long long value) {
   char text[24];
-  int len = std::snprintf(text, sizeof text, "%lld", value);
-  write(text, static_cast<std::size_t>(len));
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  write(text, static_cast<std::size_t>(end.ptr - text));
   return *this;
 }
 
