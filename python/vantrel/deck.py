@@ -75,16 +75,13 @@ def check_settings(settings, where=""):
     return checked
 
 
-def check_set(values, where=""):
-    """Checks the five ratios of a set against the program's acceptance bounds.
-
-    Returns them as floats; raises ValueError naming the first value out of bounds and why.
-    """
+def set_error(values):
+    """The first ratio of a set out of the program's bounds as (name, message), or None."""
     ratios = {}
     for name in RATIOS:
         value = values[name]
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
-            raise ValueError(f"{where}{LABELS[name]} = {value!r} is not a real number")
+            return name, f"{LABELS[name]} = {value!r} is not a real number"
         ratios[name] = float(value)
     L, B, L1, b, h1 = (ratios[n] for n in RATIOS)
     # The same double arithmetic as the program's reader, so the bounds agree to the last bit.
@@ -101,8 +98,16 @@ def check_set(values, where=""):
     ]
     for name, ok, why in tests:
         if not ok:
-            raise ValueError(f"{where}{LABELS[name]} = {ratios[name]!r} {why}")
-    return ratios
+            return name, f"{LABELS[name]} = {ratios[name]!r} {why}"
+    return None
+
+
+def check_set(values, where=""):
+    """Returns the five ratios as floats, or raises ValueError naming the first out of bounds."""
+    error = set_error(values)
+    if error is not None:
+        raise ValueError(where + error[1])
+    return {name: float(values[name]) for name in RATIOS}
 
 
 def _comment_lines(text):
@@ -318,30 +323,18 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
     laws = {name: _distribution(name, value) for name, value in given.items()}
     rng = numpy.random.default_rng(seed)
     for index in range(int(n)):
-        values = {}
-        for name in RATIOS:
-            law = laws[name]
-            for _ in range(max_draws if law is not None else 1):
-                values[name] = given[name] if law is None else law.draw(rng)
-                error = _first_error(values)
-                if error is None:
-                    break
-            else:
-                raise ValueError(f"sample {index + 1}: no draw of {LABELS[name]} from "
-                                 f"{law!r} within its bounds in {max_draws} tries ({error})")
-            if error is not None:
-                raise ValueError(f"sample {index + 1}: {error}")
+        # Rejection of the whole set: the joint law truncated to the program's bounds.
+        for _ in range(max_draws):
+            values = {name: given[name] if laws[name] is None else laws[name].draw(rng)
+                      for name in RATIOS}
+            error = set_error(values)
+            if error is None:
+                break
+            name, message = error
+            depends_on = ("L_h", "L1_L", "b_h") if name == "b_h" else (name,)
+            if all(laws[n] is None for n in depends_on):
+                raise ValueError(f"sample {index + 1}: {message}")
+        else:
+            raise ValueError(f"sample {index + 1}: no draw within the bounds in {max_draws} "
+                             f"tries (the last: {message})")
         yield values
-
-
-def _first_error(values):
-    # Checks the ratios drawn so far, the others taken at a value inside every bound.
-    probe = dict(L_h=1.0, B_h=1.0, L1_L=0.5, b_h=None, h1_h=0.0)
-    probe.update(values)
-    if probe["b_h"] is None:
-        probe["b_h"] = probe["L_h"] - probe["L1_L"] * probe["L_h"]
-    try:
-        check_set(probe)
-    except ValueError as error:
-        return str(error)
-    return None

@@ -18,7 +18,8 @@ def _worker_threads():
         worker = get_worker()
     except (ImportError, ValueError):
         return None
-    return getattr(worker, "nthreads", None) or getattr(worker.state, "nthreads", None)
+    state = getattr(worker, "state", worker)  # where newer releases keep it
+    return getattr(state, "nthreads", None)
 
 
 def count_sets(text, input_name, binary=None):
@@ -55,9 +56,17 @@ def run_chunk(text, input_name, first, last, jobs=None, binary=None):
         files = {}
         for ext, name in zip(EXTENSIONS, output_names(input_name)):
             path = os.path.join(directory, name)
-            files[ext] = open(path, "rb").read() if os.path.exists(path) else None
+            # An output named like the input is refused by the program: the file is the input.
+            exists = name != input_name and os.path.exists(path)
+            files[ext] = read_file(path) if exists else None
     return {"status": completed.returncode, "stdout": completed.stdout,
             "stderr": completed.stderr, "files": files}
+
+
+def read_file(path):
+    """The bytes of a file."""
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def chunk_ranges(count, chunk_sets):
@@ -67,8 +76,12 @@ def chunk_ranges(count, chunk_sets):
 
 
 def _show_progress(done, total):
-    end = "\n" if done >= total else ""
-    print(f"\rvantrel: {done} of {total} sets done", end=end, file=sys.stderr, flush=True)
+    # One line updated in place on a terminal; a line each elsewhere (logs, notebooks).
+    if sys.stderr.isatty():
+        end = "\n" if done >= total else ""
+        print(f"\rvantrel: {done} of {total} sets done", end=end, file=sys.stderr, flush=True)
+    else:
+        print(f"vantrel: {done} of {total} sets done", file=sys.stderr, flush=True)
 
 
 def _write_atomically(merged):
@@ -102,11 +115,11 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
     from distributed import wait
 
     _, _, paths = prepare(deck_or_path, workdir, name)
-    with open(paths[0], "rb") as f:
-        text = f.read()
+    text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
-    # Once to the cluster, not once per chunk.
-    [shared] = client.scatter([text], broadcast=False)
+    # Once to the cluster, not once per chunk; a key of its own, so that a run of the same
+    # text that is still being released cannot take it away.
+    [shared] = client.scatter([text], hash=False)
     token = uuid.uuid4().hex
     count = client.submit(count_sets, shared, input_name, binary,
                           key=f"vantrel-count-{token}").result()
@@ -148,11 +161,13 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
                     report(min(done, count), count)
     finally:
         client.cancel([f for f in futures if f.status == "pending"])
+        if report is _show_progress and 0 < done < count and sys.stderr.isatty():
+            print(file=sys.stderr)
     used = results if stop is None else results[: stop + 1]
     merged = {}
     for ext, path in zip(EXTENSIONS, paths[1:]):
         parts = [r["files"][ext] for r in used]
-        if any(part is not None for part in parts):
+        if path != paths[0] and any(part is not None for part in parts):
             merged[path] = b"".join(part or b"" for part in parts)
     _write_atomically(merged)
     stdout = b"".join(r["stdout"] for r in used)
