@@ -22,6 +22,10 @@ def _worker_threads():
     return getattr(state, "nthreads", None)
 
 
+def _input_text(text):
+    return text
+
+
 def count_sets(text, input_name, binary=None):
     """Runs --count-sets on this machine's vantrel for an input text; returns the count."""
     program = find_binary(binary)
@@ -117,10 +121,10 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
     _, _, paths = prepare(deck_or_path, workdir, name)
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
-    # Once to the cluster, not once per chunk; a key of its own, so that a run of the same
-    # text that is still being released cannot take it away.
-    [shared] = client.scatter([text], hash=False)
     token = uuid.uuid4().hex
+    # The input is in the graph once, as a task's argument, not once per chunk; unlike
+    # scattered data, Dask can compute it again when the worker holding it is lost.
+    shared = client.submit(_input_text, text, key=f"vantrel-input-{token}")
     count = client.submit(count_sets, shared, input_name, binary,
                           key=f"vantrel-count-{token}").result()
     if chunk_sets is None:

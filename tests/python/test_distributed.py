@@ -2,6 +2,9 @@
 
 import logging
 import os
+import signal
+import threading
+import time
 import unittest
 
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, read_bytes, vantrel
@@ -83,6 +86,27 @@ class Distributed(TempDirTest):
         self.assertEqual(remote.status, 1)
         self.assert_same_run(local.run, remote.run)
         self.assertEqual(list(remote.run.data["set"]), [1, 2, 3])
+
+    def test_a_worker_killed_mid_run_changes_no_byte(self):
+        # Strict settings, so that a chunk runs long enough to lose its worker.
+        deck = vantrel.Deck(points=30000, accuracy=1e-7, seepage_accuracy=1e-6, surface_points=40)
+        deck.add_sets(vantrel.sweep(L_h=[5, 10, 20, 40], B_h=1, L1_L=0.5, b_h=1, h1_h=[0.5, 1]))
+        local = vantrel.run(deck, workdir=self.path("local"))
+        pids = self.client.run(os.getpid)
+        result = {}
+        remote = threading.Thread(target=lambda: result.update(run=vantrel.run(
+            deck, workdir=self.path("remote"), client=self.client, chunk_sets=2, progress=False)))
+        remote.start()
+        victim, deadline = None, time.monotonic() + 60
+        while victim is None and remote.is_alive() and time.monotonic() < deadline:
+            for worker, keys in self.client.processing().items():
+                if any(str(key).startswith("vantrel-chunk-") for key in keys):
+                    victim = worker
+            time.sleep(0.005)
+        self.assertIsNotNone(victim, "no chunk was seen running")
+        os.kill(pids[victim], signal.SIGKILL)
+        remote.join(120)
+        self.assert_same_run(local, result["run"])
 
     def test_a_failure_on_the_cluster_leaves_no_merged_file(self):
         with self.assertRaisesRegex(vantrel.VantrelError, "binary argument names '/nonexistent/vantrel'"):
