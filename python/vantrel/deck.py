@@ -211,19 +211,14 @@ def _values(name, value):
         return [value]
 
 
-def _keep(values, invalid, where):
-    if invalid not in ("raise", "skip"):
-        raise ValueError(f"invalid must be 'raise' or 'skip', not {invalid!r}")
-    try:
-        check_set(values)
-        if any(k not in RATIOS for k in values):
-            check_settings({k: v for k, v in values.items() if k not in RATIOS})
-    except ValueError as error:
-        if invalid == "raise":
-            raise ValueError(f"{where}: {error} (pass invalid='skip' to leave such combinations "
-                             f"out)") from None
-        return False
-    return True
+def _keep(values, invalid):
+    error = set_error(values)
+    if error is None:
+        return True
+    if invalid == "raise":
+        raise ValueError(f"combination {values}: {error[1]} (pass invalid='skip' to leave such "
+                         f"combinations out)")
+    return False
 
 
 def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
@@ -233,12 +228,18 @@ def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     combination out of the program's bounds raises ValueError, or is left out with
     invalid="skip".
     """
+    if invalid not in ("raise", "skip"):
+        raise ValueError(f"invalid must be 'raise' or 'skip', not {invalid!r}")
     given = dict(settings, L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     names = list(settings) + list(RATIOS)
     axes = [_values(name, given[name]) for name in names]
+    # A setting out of range is a mistake in every combination: never skipped.
+    for name, values in zip(settings, axes):
+        for value in values:
+            check_settings({name: value})
     for combination in itertools.product(*axes):
         values = dict(zip(names, combination))
-        if _keep(values, invalid, f"combination {values}"):
+        if _keep(values, invalid):
             yield values
 
 

@@ -79,6 +79,12 @@ def chunk_ranges(count, chunk_sets):
     return [(a, a + chunk_sets - 1) for a in starts[:-1]] + [(starts[-1], None)]
 
 
+def _on_cluster(error, what):
+    # An ExecutableNotFound stays one, so that callers can tell it from other failures.
+    kind = type(error) if isinstance(error, VantrelError) else VantrelError
+    return kind(f"{what} failed on the cluster: {type(error).__name__}: {error}")
+
+
 def _show_progress(done, total):
     # One line updated in place on a terminal; a line each elsewhere (logs, notebooks).
     if sys.stderr.isatty():
@@ -118,6 +124,9 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
     """
     from distributed import wait
 
+    if chunk_sets is not None and not (isinstance(chunk_sets, int) and chunk_sets >= 1):
+        raise ValueError(f"chunk_sets must be a whole number of sets, 1 or more, not "
+                         f"{chunk_sets!r}")
     _, _, paths = prepare(deck_or_path, workdir, name)
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
@@ -125,12 +134,15 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
     # The input is in the graph once, as a task's argument, not once per chunk; unlike
     # scattered data, Dask can compute it again when the worker holding it is lost.
     shared = client.submit(_input_text, text, key=f"vantrel-input-{token}")
-    count = client.submit(count_sets, shared, input_name, binary,
-                          key=f"vantrel-count-{token}").result()
+    try:
+        count = client.submit(count_sets, shared, input_name, binary,
+                              key=f"vantrel-count-{token}").result()
+    except Exception as error:
+        raise _on_cluster(error, "counting the sets") from error
     if chunk_sets is None:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         chunk_sets = max(1, math.ceil(count / (2 * workers)))
-    ranges = chunk_ranges(count, int(chunk_sets))
+    ranges = chunk_ranges(count, chunk_sets)
     futures = [client.submit(run_chunk, shared, input_name, a, b, jobs, binary,
                              key=f"vantrel-chunk-{a}-{token}") for a, b in ranges]
     position = {f.key: i for i, f in enumerate(futures)}
@@ -153,8 +165,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
                     results[i] = future.result()
                 except Exception as error:
                     last = count if b is None else b
-                    raise VantrelError(f"the chunk of sets {a} to {last} failed on the "
-                                       f"cluster: {type(error).__name__}: {error}") from error
+                    raise _on_cluster(error, f"the chunk of sets {a} to {last}") from error
                 if results[i]["status"] != 0 and (stop is None or i < stop):
                     stop = i
                     later = [f for f in futures if position[f.key] > stop]

@@ -132,6 +132,7 @@ def prepare(deck_or_path, workdir, name):
         if not os.path.isfile(input_path):
             raise FileNotFoundError(f"no input file {input_path}")
         cwd = os.path.abspath(workdir) if workdir is not None else os.path.dirname(input_path)
+        os.makedirs(cwd, exist_ok=True)
         base = os.path.basename(input_path)
         outputs = output_names(base)
         if os.path.dirname(input_path) == cwd:
