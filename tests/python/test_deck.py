@@ -129,6 +129,9 @@ class Sweep(TempDirTest):
             list(vantrel.sweep(**arguments))
         kept = list(vantrel.sweep(**arguments, invalid="skip"))
         self.assertEqual([(s["L_h"], s["b_h"]) for s in kept], [(2, 1), (10, 1), (10, 3)])
+        # A setting out of range is wrong in every combination: refused even with skip.
+        with self.assertRaisesRegex(ValueError, "points = 3 is below its range"):
+            list(vantrel.sweep(**arguments, points=[20, 3], invalid="skip"))
         with self.assertRaisesRegex(ValueError, "neither a number nor a sequence"):
             list(vantrel.sweep(L_h="10", B_h=1, L1_L=0.5, b_h=1, h1_h=0.5))
 
