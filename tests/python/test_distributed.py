@@ -2,10 +2,13 @@
 
 import logging
 import os
+import shutil
 import signal
+import tempfile
 import threading
 import time
 import unittest
+from unittest import mock
 
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, read_bytes, vantrel
 
@@ -30,14 +33,18 @@ def study():
 class Distributed(TempDirTest):
     @classmethod
     def setUpClass(cls):
-        cls.cluster = LocalCluster(n_workers=3, threads_per_worker=2, processes=True,
-                                   dashboard_address=None, silence_logs=logging.ERROR)
+        # The workers' scratch directories go here: a killed worker cannot remove its own.
+        cls.scratch = tempfile.mkdtemp(prefix="vantrel-workers-")
+        with mock.patch.dict(os.environ, {"TMPDIR": cls.scratch}):
+            cls.cluster = LocalCluster(n_workers=3, threads_per_worker=2, processes=True,
+                                       dashboard_address=None, silence_logs=logging.ERROR)
         cls.client = Client(cls.cluster)
 
     @classmethod
     def tearDownClass(cls):
         cls.client.close()
         cls.cluster.close()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def assert_same_run(self, local, remote):
         self.assertEqual((remote.stdout, remote.stderr), (local.stdout, local.stderr))
