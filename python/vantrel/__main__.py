@@ -1,0 +1,55 @@
+"""Command line: python3 -m vantrel plot RUN.fs --out DIR | chart RUN.dat --x ... --y ... --out FILE"""
+
+import argparse
+import sys
+
+from .readers import FormatError
+
+
+def main(argv=None):
+    """Runs the plot or chart command; returns the exit status."""
+    parser = argparse.ArgumentParser(prog="python3 -m vantrel",
+                                     description="Pictures from vantrel's output files.")
+    commands = parser.add_subparsers(dest="command", required=True)
+    plot = commands.add_parser("plot", help="one free-surface figure per set of a .fs file")
+    plot.add_argument("fs_file", help="free-surface file written by vantrel")
+    plot.add_argument("--out", default=".", help="directory for the figures (default: .)")
+    plot.add_argument("--format", choices=("png", "svg", "pdf"), default="png")
+    plot.add_argument("--report", help="the run's .out file, to number the sets exactly")
+    chart = commands.add_parser("chart", help="a design chart from a .dat file")
+    chart.add_argument("dat_file", help="data file written by vantrel")
+    chart.add_argument("--x", required=True, help="column along the x axis, e.g. L_h")
+    chart.add_argument("--y", required=True, help="column along the y axis, e.g. qc_kh")
+    chart.add_argument("--by", help="one curve per value of this column, e.g. h1_h")
+    chart.add_argument("--title", help="title of the chart")
+    chart.add_argument("--out", required=True, help="picture file (.png, .svg or .pdf)")
+    args = parser.parse_args(argv)
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        print("vantrel: matplotlib is needed (Debian: apt-get install python3-matplotlib)",
+              file=sys.stderr)
+        return 2
+    from . import plots
+
+    try:
+        if args.command == "plot":
+            for name, _ in plots.plot_surfaces(args.fs_file, args.out, args.format,
+                                               report=args.report):
+                print(name)
+        else:
+            figure = plots.design_chart(args.dat_file, args.x, args.y, args.by, args.title)
+            figure.savefig(args.out)
+            print(args.out)
+    except OSError as error:
+        print(f"vantrel: {error.filename}: cannot read or write: {error.strerror}",
+              file=sys.stderr)
+        return 1
+    except (FormatError, ValueError) as error:
+        print(f"vantrel: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

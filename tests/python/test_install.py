@@ -1,0 +1,61 @@
+"""cmake --install into a fresh prefix: the installed program and package work on their own."""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+from support import GOLDEN, ROOT, TempDirTest, read_bytes
+
+BUILD_DIR = os.environ.get("VANTREL_BUILD_DIR", os.path.join(ROOT, "build"))
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+
+SMALL_RUN = """
+import vantrel
+deck = vantrel.Deck(points=20, accuracy=0.01, surface_points=5).add_set(10, 1, 0.5, 1, 0.5)
+run = vantrel.run(deck, workdir="small", jobs=1)
+print(vantrel.__file__)
+print(vantrel.find_binary())
+print(run.data.loc[0, "qc_kh"] > 0, len(run.surfaces[0].profile))
+"""
+
+
+class Install(TempDirTest):
+    def test_the_installed_program_and_package(self):
+        prefix = self.path("prefix")
+        # A Python living in the prefix, as a user's virtual environment would be.
+        subprocess.run([sys.executable, "-m", "venv", "--without-pip", "--system-site-packages",
+                        prefix], check=True)
+        subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        program = os.path.join(prefix, "bin", "vantrel")
+        self.assertTrue(os.access(program, os.X_OK))
+
+        example = os.path.join(GOLDEN, "example")
+        os.mkdir(self.path("example"))
+        shutil.copy(os.path.join(example, "example.in"), self.path("example"))
+        subprocess.run([program, "example.in"], cwd=self.path("example"), check=True,
+                       capture_output=True)
+        for ext in ("out", "dat", "fs", "trc"):
+            self.assertEqual(read_bytes(self.path("example", f"example.{ext}")),
+                             read_bytes(os.path.join(example, f"example.{ext}")), ext)
+
+        # Nothing points at the source tree or the build: the package and the program are
+        # found where they were installed.
+        environment = {k: v for k, v in os.environ.items() if k not in ("VANTREL", "PYTHONPATH")}
+        environment["PATH"] = os.path.join(prefix, "bin") + os.pathsep + "/usr/bin:/bin"
+        result = subprocess.run([os.path.join(prefix, "bin", "python3"), "-c", SMALL_RUN],
+                                cwd=self.dir, env=environment, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        package, binary, summary = result.stdout.splitlines()
+        self.assertTrue(package.startswith(os.path.join(prefix, "lib")), package)
+        self.assertEqual(binary, program)
+        self.assertEqual(summary, "True 12")
+        modules = lambda d: sorted(n for n in os.listdir(d) if n.endswith(".py"))  # noqa: E731
+        self.assertEqual(modules(os.path.dirname(package)),
+                         modules(os.path.join(ROOT, "python", "vantrel")))
+
+
+if __name__ == "__main__":
+    unittest.main()

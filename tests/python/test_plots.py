@@ -1,0 +1,86 @@
+"""Design charts and free-surface figures, through the API and the command line."""
+
+import os
+import subprocess
+import sys
+
+from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, vantrel
+
+
+def curves(figure):
+    """(label, x values, y values) of every curve of the figure's axes."""
+    (axes,) = figure.axes
+    return [(line.get_label(), list(line.get_xdata()), list(line.get_ydata())) for line in axes.lines]
+
+
+class Charts(TempDirTest):
+    def setUp(self):
+        super().setUp()
+        deck = vantrel.Deck(**QUICK, comparison=0)
+        # L/h given out of order: the curves are drawn along x all the same.
+        deck.add_sets(vantrel.sweep(L_h=[20, 5, 10], B_h=1, L1_L=0.5, b_h=1, h1_h=[0.5, 0.25]))
+        deck.set(**FAILING).add_set(**SET)
+        self.run_ = vantrel.run(deck, workdir=self.dir)
+        self.assertEqual(int(self.run_.data["failed"].sum()), 1)
+
+    def command(self, *args):
+        environment = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
+        return subprocess.run([sys.executable, "-m", "vantrel", *args], capture_output=True,
+                              text=True, env=environment, cwd=self.dir, check=False)
+
+    def test_one_curve_per_value_failed_sets_counted(self):
+        figure = vantrel.design_chart(self.run_, x="L_h", y="qc_kh", by="h1_h")
+        data = self.run_.data
+        expected = []
+        for h1 in (0.25, 0.5):
+            rows = data[(data["h1_h"] == h1) & ~data["failed"]].sort_values("L_h")
+            expected.append((f"h1/h = {h1:g}", list(rows["L_h"]), list(rows["qc_kh"])))
+        self.assertEqual(curves(figure), expected)
+        self.assertEqual(expected[1][1], [5, 10, 20])
+        axes = figure.axes[0]
+        self.assertEqual(axes.get_title(), "qc/kh against L/h (1 failed set left out)")
+        self.assertEqual((axes.get_xlabel(), axes.get_ylabel()), ("L/h", "qc/kh"))
+        by_position = vantrel.design_chart(self.run_.data_path, x="h1_h", y="qd_kh", by="L1_L")
+        self.assertEqual([c[0] for c in curves(by_position)], ["L1/L = 0.5"])
+        with self.assertRaisesRegex(ValueError, "no column 'q_kh'; the columns are set, L_h"):
+            vantrel.design_chart(self.run_, x="L_h", y="q_kh")
+
+    def test_chart_and_plot_commands(self):
+        result = self.command("chart", self.run_.data_path, "--x", "L_h", "--y", "qc_kh",
+                              "--by", "h1_h", "--out", "chart.svg")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("chart.svg")) as f:
+            svg = f.read()
+        self.assertIn("h1/h = 0.25", svg)
+        self.assertIn("1 failed set left out", svg)
+        result = self.command("plot", self.run_.surface_path, "--out", "plots")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names = [f"set_{n}.png" for n in range(1, 7)]
+        self.assertEqual(result.stdout.split(), [os.path.join("plots", n) for n in names])
+        self.assertEqual(sorted(os.listdir(self.path("plots"))), names)
+        with open(self.path("plots", "set_1.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_command_errors_are_one_line(self):
+        self.write("bad.fs", "\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n0.5 0.3 oops\n")
+        cases = [
+            (["chart", self.run_.data_path, "--x", "L_h", "--y", "nope", "--out", "c.png"],
+             "vantrel: no column 'nope'"),
+            (["chart", "missing.dat", "--x", "L_h", "--y", "qc_kh", "--out", "c.png"],
+             "vantrel: missing.dat: cannot read or write: No such file or directory"),
+            (["plot", "bad.fs"], "vantrel: bad.fs:6: not a row of two numbers"),
+            (["plot", self.run_.surface_path, "--report", self.run_.data_path],
+             "expected '*****'"),
+        ]
+        for args, message in cases:
+            with self.subTest(args):
+                result = self.command(*args)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+
+
+if __name__ == "__main__":
+    import unittest
+
+    unittest.main()

@@ -1,0 +1,147 @@
+"""The readers on the golden runs, on files the program writes, and on damaged files."""
+
+import math
+
+import numpy
+
+from support import FAILING, QUICK, SET, TempDirTest, golden, read_bytes, vantrel
+
+
+class GoldenRuns(TempDirTest):
+    def test_data_file(self):
+        data = vantrel.read_dat(golden("series", "dat"))
+        self.assertEqual(list(data.columns), ["set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh",
+                                              "qci_kh", "hf_h", "qd_kh", "failed"])
+        self.assertEqual(str(data["set"].dtype), "int64")
+        self.assertEqual(str(data["failed"].dtype), "bool")
+        self.assertEqual(list(data["failed"]), [False, False, True, False])
+        self.assertEqual(data.loc[2, "qci_kh"], 0.000561222)
+        self.assertEqual(list(data.loc[1, "L_h":"qd_kh"]),
+                         [20, 10, 12, 2, 0.5, 0.487268, 0, 0.519045, 0.665282])
+
+    def test_report(self):
+        sets = vantrel.read_out(golden("series", "out"))
+        self.assertEqual([s.number for s in sets], [1, 2, 3, 4])
+        self.assertEqual([s.point_f for s in sets], ["CE", "CE", "EG", "GI"])
+        first, _, failed, last = sets
+        self.assertEqual((first.L1_L, first.L1_h, first.points, first.accuracy), (0.5, 10, 200, 0.0001))
+        self.assertEqual((first.hf_h, first.qci_kh, first.comparison_qc_kh), (0.50388, None, 1.74964))
+        self.assertEqual(first.ghi_header, "yh/(h-h1)")
+        self.assertEqual([t.shape for t in (first.cde, first.ghi, first.comparison)], [(11, 2)] * 3)
+        self.assertEqual(list(first.cde[0]), [0, 0])
+        self.assertEqual(list(first.comparison[-1]), [1, 1])
+        self.assertTrue(failed.failed)
+        self.assertEqual((failed.max_main_iterations, failed.accuracy, failed.qci_kh), (2, 0.5, 0.000561222))
+        self.assertEqual([t.shape for t in (failed.cde, failed.comparison)], [(0, 2)] * 2)
+        self.assertEqual((last.ghi_header, last.comparison_qc_kh, last.profile_cut), ("yh/h", None, False))
+        self.assertEqual(last.integrals[9], 3.34201)
+        frame = vantrel.report_frame(sets)
+        self.assertEqual(list(frame["main_iterations"]), [3, 3, 2, 4])
+        self.assertTrue(math.isnan(frame.loc[0, "qci_kh"]))
+
+    def test_surfaces_with_and_without_the_report(self):
+        shapes = lambda surfaces: [(s.number, s.profile.shape, s.comparison.shape) for s in surfaces]  # noqa: E731
+        self.assertEqual(shapes(vantrel.read_fs(golden("series", "fs"))),
+                         [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)), (4, (22, 2), (0, 2))])
+        surfaces = vantrel.read_fs(golden("series", "fs"), report=golden("series", "out"))
+        self.assertEqual(shapes(surfaces), [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)),
+                                            (3, (0, 2), (0, 2)), (4, (22, 2), (0, 2))])
+        self.assertEqual(list(surfaces[0].profile[11]), [0.6, 0.5])  # the end of the drain
+        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:43: a table that the report does not have"):
+            vantrel.read_fs(golden("series", "fs"), report=golden("example", "out"))
+
+    def test_trace_keeps_fifteen_digits(self):
+        (trace,) = vantrel.read_trc(golden("example", "trc"))
+        self.assertEqual(trace.number, 1)
+        self.assertEqual(list(trace.passes.columns), list(vantrel.readers.TRC_COLUMNS))
+        self.assertEqual(list(trace.passes["i"]), [1, 2, 3, 4])
+        self.assertEqual(trace.passes.loc[3, "tc"], 0.0210128055783493)
+        self.assertEqual(trace.passes.loc[3, "qc_kh"], 0.348193267936892)
+
+
+class SwitchedOffTables(TempDirTest):
+    def test_every_set_gets_its_own_tables(self):
+        deck = vantrel.Deck(**QUICK).add_set(**SET)
+        deck.set(comparison=0).add_set(**SET)
+        deck.set(free_surfaces=0, comparison=1).add_set(**SET)
+        deck.set(comparison=0).add_set(**SET)
+        deck.set(**FAILING).add_set(**SET)
+        deck.set(free_surfaces=1, comparison=1, accuracy=0.01, max_main_iterations=100)
+        deck.add_set(**SET)
+        run = vantrel.run(deck, workdir=self.dir)
+        self.assertEqual(list(run.data["failed"]), [False] * 4 + [True, False])
+        self.assertEqual([(len(s.profile), len(s.comparison)) for s in run.surfaces],
+                         [(12, 6), (12, 0), (0, 6), (0, 0), (0, 0), (12, 6)])
+        self.assertEqual([s.number for s in run.surfaces], [1, 2, 3, 4, 5, 6])
+        # Without the report, set 3's table follows set 2's profile as if it were set 2's.
+        alone = vantrel.read_fs(run.surface_path)
+        self.assertEqual([(s.number, len(s.profile), len(s.comparison)) for s in alone],
+                         [(1, 12, 6), (2, 12, 6), (6, 12, 6)])
+
+    def test_a_profile_cut_short_by_a_failure(self):
+        run = vantrel.run(vantrel.Deck(**QUICK).add_set(**SET).add_set(**SET), workdir=self.dir)
+        # What a failure at the second CDE point leaves: the rows so far, then the next set.
+        for path, row_end, next_set in [(run.report_path, "\n0.2   ", "\n\n*****"),
+                                        (run.surface_path, "\n0.1   ", "\n\nSet No. 2")]:
+            text = read_bytes(path).decode()
+            cut = text.index("\n", text.index(row_end) + 1)
+            self.write(path, text[:cut] + text[text.index(next_set, cut):])
+        sets = vantrel.read_out(run.report_path)
+        self.assertEqual([(s.profile_cut, len(s.cde), len(s.ghi), len(s.comparison)) for s in sets],
+                         [(True, 2, 0, 0), (False, 6, 6, 6)])
+        surfaces = vantrel.read_fs(run.surface_path, report=sets)
+        self.assertEqual([(len(s.profile), len(s.comparison)) for s in surfaces], [(2, 0), (12, 6)])
+
+
+class SpecialValues(TempDirTest):
+    def test_nan_inf_negative_zero_and_three_digit_exponents(self):
+        text = read_bytes(golden("example", "dat")).decode()
+        header, line, _ = text.split("\n")
+        values = "1   1e+020   1e-014   -0   nan   -inf   inf   1.23457e+006   -1.5e-005   0"
+        data = vantrel.read_dat(self.write("special.dat", f"{header}\n{line}\n{values}  Error...\n"))
+        row = data.iloc[1]
+        self.assertEqual((row["L_h"], row["B_h"], row["h1_h"]), (1e20, 1e-14, -math.inf))
+        self.assertEqual(math.copysign(1, row["L1_h"]), -1)
+        self.assertTrue(math.isnan(row["b_h"]))
+        self.assertEqual((row["qc_kh"], row["qci_kh"], row["hf_h"]), (math.inf, 1.23457e6, -1.5e-5))
+        self.assertTrue(row["failed"])
+
+
+class DamagedFiles(TempDirTest):
+    # (golden file, text to find, its replacement or None to cut the file there, error)
+    CASES = [
+        (("series", "dat"), "Set_No.", "Set_Number", r"x\.dat:1: expected the data header"),
+        (("series", "dat"), "   0.665282", "", r"x\.dat:3: expected 10 values"),
+        (("series", "dat"), "0.496738", "0.4967x8", r"x\.dat:2: not a number: '0.4967x8'"),
+        (("series", "out"), "\ntg = 1.26462", None, r"x\.out:\d+: the file ends where 'tg = ' should follow"),
+        (("series", "out"), "Seepage Accuracy = 0.01", "Seepage Accuracy = ", r"x\.out:13: not a number: ''"),
+        (("series", "out"), "I7 = 2.32269", "I 7 = 2.32269", r"x\.out:\d+: expected 'I7 = ', found 'I 7 = 2.32269'"),
+        (("series", "out"), "   xh/L2   yh/(h-h1)", "   xh/L2   yh", r"x\.out:\d+: expected the GHI column header"),
+        (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2", r"x\.fs:7: not a row of two numbers"),
+        (("series", "fs"), "x/L     1-y/h", "x/L 1-y/h", r"x\.fs:30: expected 'x/L     1-y/h'"),
+        (("series", "fs"), "Set No. 2", "Set No. two", r"x\.fs:43: bad set number"),
+        (("example", "trc"), "I9  I10", "I9 I10", r"x\.trc:2: expected the trace header"),
+        (("example", "trc"), "   2.92041835290526", "", r"x\.trc:9: expected a pass number and 12 values"),
+    ]
+
+    def test_the_error_names_file_and_line(self):
+        readers = {"dat": vantrel.read_dat, "out": vantrel.read_out, "fs": vantrel.read_fs,
+                   "trc": vantrel.read_trc}
+        for (case, ext), find, replace, error in self.CASES:
+            with self.subTest(find=find, replace=replace):
+                text = read_bytes(golden(case, ext)).decode()
+                self.assertIn(find, text)
+                text = text[: text.index(find)] if replace is None else text.replace(find, replace, 1)
+                with self.assertRaisesRegex(vantrel.FormatError, error):
+                    readers[ext](self.write(f"x.{ext}", text))
+
+    def test_not_a_text_file(self):
+        path = self.write("x.dat", b"Set_No.\xff\xfe\n")
+        with self.assertRaisesRegex(vantrel.FormatError, r"x\.dat: not a text file"):
+            vantrel.read_dat(path)
+
+
+if __name__ == "__main__":
+    import unittest
+
+    unittest.main()
