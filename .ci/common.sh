@@ -1,6 +1,9 @@
 # Sourced by the Windows and package checks: installing what a new machine lacks, running
 # vantrel.exe under Wine and comparing its output with the golden files.
 
+# A check that stops the script says where.
+trap 'echo "$0: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+
 # Installs the Debian packages named, if any, without their recommendations.
 install_packages() {
   [ $# -gt 0 ] || return 0

@@ -108,8 +108,9 @@ odd_input() {
     printf ' 10 1 0.5 1 0.5\r\n[P zz\n10 1 0.5 1 0.5\n'; } >odd.in
 }
 extreme() {
-  printf '%s\n' '[P 40' '[N 5' '[I 20' '1e20 1e8 0.5 1e19 100' '10 1 0.9999999999999999 1e-300 0.5' \
-    '1e-300 1e-300 0.5 1e-301 0.5' '1e20 1e-300 0.9999999999999999 1e-300 -100' >extreme.in
+  printf '%s\n' '[P 40' '[N 5' '[I 20' '1e20 1e8 0.5 1e19 100' \
+    '10 1 0.9999999999999999 1e-300 0.5' '1e-300 1e-300 0.5 1e-301 0.5' \
+    '1e20 1e-300 0.9999999999999999 1e-300 -100' >extreme.in
 }
 default_in() { printf "$quick" >Vantrel.in; }
 named_like_input() { printf "$quick" >x.out; printf "$quick" >x.in; mkdir sub; }
