@@ -27,6 +27,7 @@ FileNames choose_file_names(const std::vector<std::string>& args) {
   return names;
 }
 
+#ifndef _WIN32  // Windows: same_file_windows.cpp
 bool same_file(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -42,5 +43,6 @@ bool same_file(const std::string& a, const std::string& b) {
   };
   return resolved(a) == resolved(b);
 }
+#endif
 
 }  // namespace vantrel

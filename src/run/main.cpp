@@ -5,6 +5,14 @@
 
 #include "run/driver.h"
 
+#ifdef _WIN32
+// File names are taken as given on every system: a MinGW runtime built to expand wildcards would
+// turn "vantrel *.in" into "vantrel a.in b.in", and b.in into the report.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 int main(int argc, char** argv) {
   // Static storage: the streams are flushed and closed however the process ends.
   static vantrel::Program program;

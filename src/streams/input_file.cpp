@@ -18,7 +18,9 @@ bool InputFile::open(const std::string& path) {
   // A directory opens for reading on some systems but has no text to give.
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) return false;
-  file_ = std::fopen(path.c_str(), "r");
+  // Binary, so that every system reads the same characters: a carriage return is white space
+  // to the reader, and a Ctrl-Z does not end the input early.
+  file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) return false;
   buffer_.resize(kChunk);
   return true;

@@ -14,7 +14,8 @@ bool TextStream::open(const std::string& path) {
   close();
   name_ = path;
   failed_ = false;
-  file_ = std::fopen(path.c_str(), "w");
+  // Binary: lines end in a line feed alone on every system, so the files are the same bytes.
+  file_ = std::fopen(path.c_str(), "wb");
   owned_ = file_ != nullptr;
   return file_ != nullptr;
 }

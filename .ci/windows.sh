@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The Windows build, tested under Wine: cross-builds vantrel.exe and the unit tests with
+# MinGW-w64, runs the unit tests, the golden runs, the shipped batch and a table of command
+# lines (bad input included) under wine64, and compares every output byte, the exit status and
+# the console text (in the console's CR LF text mode) with the Linux build.
+# usage: .ci/windows.sh [LINUX_BUILD_DIR]   (default build; built when it lacks the program)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+linux_build=$(realpath -m "${1:-build}")
+
+. .ci/common.sh
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
+[ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v cmake >/dev/null || need+=(cmake)
+install_packages "${need[@]}"
+
+if [ ! -x "$linux_build/vantrel" ]; then
+  cmake -S . -B "$linux_build" && cmake --build "$linux_build" -j4
+fi
+linux=$linux_build/vantrel
+
+rm -rf build-win
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DVANTREL_GTEST_SOURCE=/usr/src/googletest -DVANTREL_BENCHMARKS=OFF
+cmake --build build-win -j4
+windows=$root/build-win/vantrel.exe
+
+# Nothing but system DLLs: the .exe runs on its own.
+dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
+[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "vantrel.exe needs DLLs: $dlls"; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; stop_wine' EXIT
+start_wine "$root/build-win/wineprefix"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+echo "== unit tests under Wine"
+"$wine" build-win/tests/vantrel_tests.exe --gtest_brief=1 | tee build-win/unit_tests.txt ||
+  fail "unit tests"
+# The dispatch must pick the vector integrator on a CPU that has AVX2.
+if grep -qw avx2 /proc/cpuinfo && grep -q 'SKIPPED.*IntegrateVector' build-win/unit_tests.txt; then
+  fail "the AVX2 integrator was not selected under Windows"
+fi
+
+# Runs `vantrel ARGS` in a fresh directory prepared by SETUP, on Linux and under Wine, and
+# compares status, console text and every file left in the directory.
+# usage: same_as_linux SETUP ARGS...
+same_as_linux() {
+  local setup=$1 case_dir
+  shift
+  case_dir=$(mktemp -d "$scratch/case.XXXX")
+  mkdir "$case_dir/linux" "$case_dir/windows"
+  (cd "$case_dir/linux" && $setup)
+  (cd "$case_dir/windows" && $setup)
+  local linux_status=0 windows_status=0
+  (cd "$case_dir/linux" && "$linux" "$@" >../linux.stdout 2>../linux.stderr) || linux_status=$?
+  (cd "$case_dir/windows" && "$wine" "$windows" "$@" >../windows.stdout 2>../windows.stderr) ||
+    windows_status=$?
+  local what="$setup: vantrel $*"
+  [ "$linux_status" = "$windows_status" ] ||
+    fail "$what: status $windows_status under Windows, $linux_status on Linux"
+  for stream in stdout stderr; do
+    crlf "$case_dir/linux.$stream" | cmp -s - "$case_dir/windows.$stream" ||
+      fail "$what: $stream differs"
+  done
+  if ! diff -r "$case_dir/linux" "$case_dir/windows" >/dev/null; then
+    fail "$what: files differ"
+    diff -r "$case_dir/linux" "$case_dir/windows" | head -5 || true
+  fi
+}
+
+# Runs `vantrel ARGS` under Wine only; checks status and console text (a printf format).
+# usage: windows_only SETUP STATUS STDOUT ARGS...
+windows_only() {
+  local setup=$1 status=$2 expected=$3 case_dir actual=0
+  shift 3
+  case_dir=$(mktemp -d "$scratch/case.XXXX")
+  (cd "$case_dir" && $setup && "$wine" "$windows" "$@" >../out.$$ 2>/dev/null) || actual=$?
+  local what="$setup: vantrel $*"
+  [ "$actual" = "$status" ] || fail "$what: status $actual, expected $status"
+  printf "$expected" | sed -z 's/\n/\r\n/g' | cmp -s - "$scratch/out.$$" ||
+    fail "$what: console text $(od -c "$scratch/out.$$" | head -3)"
+  LAST_CASE=$case_dir
+}
+
+echo "== golden runs under Wine"
+for case_dir in tests/golden/*/; do
+  golden_under_wine "$windows" "$case_dir" "$scratch/golden_$(basename "$case_dir")" ||
+    fail "golden run $(basename "$case_dir")"
+done
+
+echo "== the shipped batch and the command line, against Linux"
+quick='[P 20\n[A 0.01\n[N 2\n10 1 0.5 1 0.5\n'
+batch() { cp "$root/examples/batch.in" .; }
+quick_in() { printf "$quick" >in; }
+crlf_input() { printf "; CR LF lines\n[T 1\n$quick" | sed 's/$/\r/' >crlf.in; }
+odd_input() {
+  # A rejected set, a set that fails with solver messages, a Ctrl-Z, a long CR LF comment.
+  { printf '10 0 0.5 1 0.5\n'"$quick"'1 1 0.5 0.5 0\n\032 10 1 0.5 1 0.5\n;'
+    printf 'x%.0s' $(seq 300)
+    printf ' 10 1 0.5 1 0.5\r\n[P zz\n10 1 0.5 1 0.5\n'; } >odd.in
+}
+extreme() {
+  printf '%s\n' '[P 40' '[N 5' '[I 20' '1e20 1e8 0.5 1e19 100' \
+    '10 1 0.9999999999999999 1e-300 0.5' '1e-300 1e-300 0.5 1e-301 0.5' \
+    '1e20 1e-300 0.9999999999999999 1e-300 -100' >extreme.in
+}
+default_in() { printf "$quick" >Vantrel.in; }
+named_like_input() { printf "$quick" >x.out; printf "$quick" >x.in; mkdir sub; }
+trace_like_input() { printf "[T 1\n$quick" >x.trc; }
+folder() { mkdir folder.in; }
+two_inputs() { printf "$quick" >a.in; printf "$quick" >b.in; }
+nothing() { :; }
+
+same_as_linux batch batch.in
+same_as_linux batch --jobs 4 batch.in
+same_as_linux batch --sets 5:9 batch.in part.out part.dat part.fs
+same_as_linux batch --count-sets batch.in
+same_as_linux crlf_input crlf.in
+same_as_linux odd_input odd.in
+same_as_linux extreme -j 3 extreme.in
+same_as_linux default_in
+same_as_linux nothing missing.in
+same_as_linux folder folder.in
+same_as_linux two_inputs '*.in'  # no wildcard expansion: b.in must not become the report
+same_as_linux quick_in in no/r.out
+same_as_linux quick_in in r.out no/d.dat
+same_as_linux quick_in in r.out d.dat no/s.fs
+same_as_linux named_like_input x.out
+same_as_linux named_like_input x.in ./x.in
+same_as_linux named_like_input x.in r.out sub/../r.out
+same_as_linux named_like_input x.in r d r
+same_as_linux trace_like_input x.trc
+same_as_linux nothing --jobs 0 in
+same_as_linux nothing --sets 9:2 in
+same_as_linux nothing --help
+
+echo "== Windows names"
+upper_out() { printf "$quick" >RUN.OUT; }
+run_in() { printf "$quick" >run.in; mkdir sub; printf "$quick" >sub/run.in; }
+# usage: refused SETUP NAME ENDING ARGS...: the open-failure message, and no file touched.
+refused() {
+  windows_only "$1" 1 "Unable to Open File $2 for $3.\n" "${@:4}"
+  mkdir "$LAST_CASE.fresh" && (cd "$LAST_CASE.fresh" && $1)
+  diff -r "$LAST_CASE.fresh" "$LAST_CASE" >/dev/null || fail "$1: vantrel ${*:4}: files changed"
+}
+saved='For Input Set No. 1 ... saved\n\nNo More Input Sets.\n\a\a'
+refused upper_out RUN.out Output RUN.OUT
+refused run_in RUN.IN Output run.in RUN.IN
+refused run_in R.OUT 'Data Output' run.in r.out R.OUT
+refused run_in '.\\RUN.IN' 'Free Surface Data Output' run.in r d '.\RUN.IN'
+refused run_in sub/run.in Output 'sub\run.in' sub/run.in
+refused run_in 'r?.out' Output run.in 'r?.out'  # not a valid Windows name
+windows_only run_in 0 "$saved" run.in NUL NUL NUL
+[ "$(ls "$LAST_CASE")" = "$(printf 'run.in\nsub')" ] || fail "NUL outputs created files"
+windows_only run_in 0 "$saved" 'sub\run.in'
+mkdir "$scratch/reference" && (cd "$scratch/reference" && run_in && "$linux" sub/run.in >/dev/null)
+diff -r "$scratch/reference/sub" "$LAST_CASE/sub" >/dev/null || fail "sub\\run.in: outputs differ"
+version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+windows_only nothing 0 "vantrel $version (Windows x86_64)\n" --version
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures Windows check(s) failed"
+  exit 1
+fi
+echo "Windows build: unit tests, golden runs, batch and command lines as on Linux"
