@@ -1,0 +1,93 @@
+// What each option does to a run of the built program, through a POSIX shell.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / (std::string("vantrel_cli_") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  /// Runs the built program in the scratch directory; `redirect` sends its console.
+  int run(const std::string& args, const std::string& redirect = ">stdout.txt 2>stderr.txt") {
+    std::string command =
+        "cd '" + dir_.string() + "' && '" VANTREL_BINARY "' " + args + " " + redirect;
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path dir_;
+};
+
+TEST_F(CommandLine, MalformedOptionCreatesNothing) {
+  write("in", "[P 20\n10 1 0.5 1 0.5\n");
+  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_EQ(read("stdout.txt"), "") << args;
+    std::string err = read("stderr.txt");
+    EXPECT_EQ(err.rfind("vantrel: -", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "in.out") || fs::exists(dir_ / "in.dat")) << args;
+  }
+}
+
+TEST_F(CommandLine, HelpVersionAndCount) {
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(read("stdout.txt").find("--jobs N"), std::string::npos);
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(read("stdout.txt").rfind("vantrel ", 0), 0u);
+
+  write("in", "[T 1\n10 1 0.5 1 0.5\n10 0 0.5 1 0.5\n[P 20\n10 1 0.5 1 0.5\n1 2\n");
+  EXPECT_EQ(run("--count-sets in"), 0);
+  EXPECT_EQ(read("stdout.txt"), "2\n");
+  EXPECT_EQ(read("stderr.txt"), "");
+  for (const char* made : {"in.out", "in.dat", "in.fs", "in.trc"}) {
+    EXPECT_FALSE(fs::exists(dir_ / made)) << made;
+  }
+  EXPECT_EQ(run("--count-sets missing"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing for Input.\n");
+}
+
+TEST_F(CommandLine, NameAfterDoubleDashMayStartWithADash) {
+  write("-in", "[P 20\n[A 0.01\n[N 3\n10 1 0.5 1 0.5\n");
+  EXPECT_EQ(run("-j 2 -- -in"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "-in.dat"));
+}
+
+TEST_F(CommandLine, ConsoleInterleavingIsTheSameForEveryJobCount) {
+  // Warnings, errors, rejections and saved sets on one file, as a terminal shows them.
+  write("in",
+        "[P 20\n[A 0.01\n[N 3\n20 2 0.3 14 0.25\n10 0 0.5 1 0.5\n10 1 0.5 1 0.5\n[I 2\n"
+        "8 1 0.5 1 0.5\n[I 100\n[T 1\n12 1 0.6 4.8 0.5\n15 1 0.4 2 0.75\n");
+  ASSERT_EQ(run("-j 1 in", ">one.txt 2>&1"), 0);
+  const std::string one = read("one.txt");
+  EXPECT_NE(one.find("ERROR: Value of denominator"), std::string::npos);
+  for (const char* jobs : {"2", "8"}) {
+    ASSERT_EQ(run(std::string("-j ") + jobs + " in", ">many.txt 2>&1"), 0);
+    EXPECT_EQ(read("many.txt"), one) << jobs;
+  }
+}
+
+}  // namespace
