@@ -23,17 +23,22 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/study.in"
 printf '; one set, 2000 free-surface points\n[N 2000\n10 1 0.5 1 0.5\n' >"$work/surface.in"
 
+# Wall-clock now in microseconds, without starting a process.
+now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
+
 # Median wall time in seconds of RUNS runs of the command in directory $1.
 median_time() {
   local dir=$1
   shift
+  cd "$dir"
   for _ in $(seq "$runs"); do
     local start end
-    start=$(date +%s%N)
-    (cd "$dir" && "$@" >/dev/null 2>&1)
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+    start=$(now_us)
+    "$@" >/dev/null 2>&1
+    end=$(now_us)
+    echo $((end - start))
   done | sort -n | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] / 1e6 }'
+  cd - >/dev/null
 }
 
 for case in study surface; do
@@ -53,11 +58,11 @@ for case in study surface; do
   done
   # The ceiling: independent one-thread runs, one per core, at once.
   for k in $(seq "$cores"); do mkdir -p "$work/$case-c$k" && cp "$work/$case.in" "$work/$case-c$k/"; done
-  start=$(date +%s%N)
+  start=$(now_us)
   for k in $(seq "$cores"); do (cd "$work/$case-c$k" && "$vantrel" -j 1 "$case.in" >/dev/null 2>&1) & done
   wait
-  end=$(date +%s%N)
-  awk -v k="$cores" -v t="$(((end - start) / 1000))" -v b="$base" \
+  end=$(now_us)
+  awk -v k="$cores" -v t="$((end - start))" -v b="$base" \
     'BEGIN { printf "  %-8s %9s %7.2fx %9.0f%%  (%d independent --jobs 1 runs at once)\n", "ceiling", "", k * b / (t / 1e6), 100 * b / (t / 1e6), k }'
 done
 echo "outputs identical for every job count"
