@@ -1,7 +1,9 @@
 #include "output/free_surface.h"
 
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "solver/iterations.h"
@@ -12,7 +14,7 @@ namespace {
 /// The integrals from a segment's first point to one table point, and the messages they gave.
 struct SurfacePoint {
   double S1 = 0, S2 = 0;
-  int set_error = 0;
+  bool failed = false;
   std::string messages;
 };
 
@@ -20,9 +22,9 @@ struct SurfacePoint {
 /// run at once they are kept per point and replayed in order.
 class SurfacePoints {
  public:
-  SurfacePoints(const Settings& settings, const CaseRecord& record, TextStream& err,
+  SurfacePoints(const Settings& settings, const Roots& roots, TextStream& err,
                 ParallelFor* parallel)
-      : settings_(settings), record_(record), err_(err), parallel_(parallel) {}
+      : settings_(settings), roots_(roots), err_(err), parallel_(parallel) {}
 
   /// Lower limits and upper limits of every point of both segments, in table order.
   void prepare(std::vector<double> lower, std::vector<double> upper) {
@@ -49,19 +51,16 @@ class SurfacePoints {
     }
     S1 = point.S1;
     S2 = point.S2;
-    return point.set_error == 0;
+    return !point.failed;
   }
 
  private:
   void integrate(std::size_t i, TextStream& err, SurfacePoint& point) const {
-    CaseRecord local = record_;  // Iterations flags a failure in the record it is given
-    local.set_error = 0;
-    Iterations(lower_[i], upper_[i], point.S1, point.S2, settings_, local, err);
-    point.set_error = local.set_error;
+    point.failed = !Iterations(lower_[i], upper_[i], roots_, settings_, point.S1, point.S2, err);
   }
 
   const Settings& settings_;
-  const CaseRecord& record_;
+  const Roots roots_;
   TextStream& err_;
   ParallelFor* parallel_;
   std::vector<double> lower_, upper_;
@@ -74,7 +73,7 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
                            Streams& streams, ParallelFor* parallel) {
   TextStream& report = streams.report_file;
   TextStream& surface = streams.surface_file;
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   const int rows = settings.surface_points;
   const double hb = 0.5 * c.B_h;
   // h1/h exactly 1 puts the drain level with the water table and changes the GHI formula.
@@ -95,7 +94,7 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
     lower.push_back(c.tg);
     upper.push_back(v * v);
   }
-  SurfacePoints points(settings, c, streams.err, parallel);
+  SurfacePoints points(settings, roots_of(c), streams.err, parallel);
   points.prepare(std::move(lower), std::move(upper));
   std::size_t next = 0;
   double S1 = 0, S2 = 0;

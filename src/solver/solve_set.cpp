@@ -1,6 +1,7 @@
 #include "solver/solve_set.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "solver/iterations.h"
 
@@ -8,7 +9,7 @@ namespace vantrel {
 namespace {
 
 void write_trace_line(const CaseRecord& c, TextStream& trace) {
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   trace << c.main_iterations << sep << c.tc << sep << c.tf << sep << c.tg << sep << c.ti << sep
         << c.qc_kh << sep << c.qci_kh << sep << c.hf_h << sep << c.qd_kh << sep << c.I3 << sep
         << c.I4 << sep << c.I9 << sep << c.I10;
@@ -41,13 +42,15 @@ void solve_set(const Settings& settings, CaseRecord& c, Streams& streams) {
     c.tg = rg * rg;
     c.ti = ri * ri;
 
-    Iterations(c.tc, 1, c.I3, c.I4, settings, c, err);
-    if (c.set_error != 0) return;
-    Iterations(c.tg, c.ti, c.I9, c.I10, settings, c, err);
-    if (c.set_error != 0) return;
+    const Roots roots = roots_of(c);
+    auto integrate = [&](double a, double b, double& S1, double& S2) {
+      if (Iterations(a, b, roots, settings, S1, S2, err)) return true;
+      c.set_error = 1;
+      return false;
+    };
+    if (!integrate(c.tc, 1, c.I3, c.I4) || !integrate(c.tg, c.ti, c.I9, c.I10)) return;
     c.tf = ((c.I4 - c.I10) * c.h1_h - c.I4) / ((c.I3 - c.I9) * c.h1_h - c.I3);
-    Iterations(0, c.tc, c.I1, c.I2, settings, c, err);
-    if (c.set_error != 0) return;
+    if (!integrate(0, c.tc, c.I1, c.I2)) return;
 
     enum { CE, EG, GI } point_f;
     if (c.tf < 1) {
@@ -57,24 +60,19 @@ void solve_set(const Settings& settings, CaseRecord& c, Streams& streams) {
     } else {
       point_f = GI;
     }
+    bool integrated = false;
     switch (point_f) {
       case CE:
-        Iterations(c.tf, 1, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(1, c.tg, c.I7, c.I8, settings, c, err);
+        integrated = integrate(c.tf, 1, c.I5, c.I6) && integrate(1, c.tg, c.I7, c.I8);
         break;
       case EG:
-        Iterations(1, c.tf, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(c.tf, c.tg, c.I7, c.I8, settings, c, err);
+        integrated = integrate(1, c.tf, c.I5, c.I6) && integrate(c.tf, c.tg, c.I7, c.I8);
         break;
       case GI:
-        Iterations(1, c.tg, c.I5, c.I6, settings, c, err);
-        if (c.set_error != 0) return;
-        Iterations(c.tg, c.tf, c.I7, c.I8, settings, c, err);
+        integrated = integrate(1, c.tg, c.I5, c.I6) && integrate(c.tg, c.tf, c.I7, c.I8);
         break;
     }
-    if (c.set_error != 0) return;
+    if (!integrated) return;
 
     const double D = (c.I3 - c.I9) * c.tf + (c.I10 - c.I4);
     c.qc_kh = (c.I1 * c.tf - c.I2) / D;
