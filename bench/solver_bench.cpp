@@ -18,11 +18,10 @@ const Integrand kExample{0.0210128055783493, 1.44299968088559, 3.55429146776224,
 void BM_IntegrateReference(benchmark::State& state) {
   Integrand f = kExample;
   f.intervals = static_cast<int>(state.range(0));
-  CaseRecord record;
   TextStream err;
   double J1, J2;
   for (auto _ : state) {
-    integrate_reference(0.03, 0.5, f, J1, J2, record, err);
+    integrate_reference(0.03, 0.5, f, J1, J2, err);
     benchmark::DoNotOptimize(J1);
     benchmark::DoNotOptimize(J2);
   }
@@ -60,7 +59,7 @@ void BM_Iterations(benchmark::State& state) {
   TextStream err;
   double S1, S2;
   for (auto _ : state) {
-    Iterations(record.tc, 1, S1, S2, settings, record, err);
+    Iterations(record.tc, 1, roots_of(record), settings, S1, S2, err);
     benchmark::DoNotOptimize(S1);
   }
 }

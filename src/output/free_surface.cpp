@@ -1,6 +1,7 @@
 #include "output/free_surface.h"
 
 #include <limits>
+#include <string_view>
 
 #include "solver/iterations_batch.h"
 
@@ -9,7 +10,7 @@ void free_surface_profiles(long long set_number, const Settings& settings, CaseR
                            Streams& streams, ParallelFor* parallel) {
   TextStream& report = streams.report_file;
   TextStream& surface = streams.surface_file;
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   const int rows = settings.surface_points;
   const double hb = 0.5 * c.B_h;
   // h1/h exactly 1 puts the drain level with the water table and changes the GHI formula.

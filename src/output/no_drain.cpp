@@ -1,6 +1,7 @@
 #include "output/no_drain.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "elliptic/carlson_rf.h"
@@ -15,7 +16,7 @@ bool no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams&
                          NumericError& error, ParallelFor* parallel) {
   TextStream& report = streams.report_file;
   TextStream& surface = streams.surface_file;
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   const double phi0 = std::asin(1.0);
 
   double Q = 0, r2 = 0, k_prime = 0;

@@ -1,5 +1,7 @@
 #include "output/set_report.h"
 
+#include <string_view>
+
 namespace vantrel {
 
 void write_set_report(long long set_number, const Settings& s, const CaseRecord& c,
@@ -33,7 +35,7 @@ void write_set_report(long long set_number, const Settings& s, const CaseRecord&
   out.line_feed();
 
   TextStream& data = streams.data_file;
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   data << set_number << sep << c.L_h << sep << c.B_h << sep << c.L1_h << sep << c.b_h << sep
        << c.h1_h << sep << c.qc_kh << sep << c.qci_kh << sep << c.hf_h << sep << c.qd_kh;
   if (c.set_error == 1) data << "  Error...";

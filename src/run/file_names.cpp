@@ -31,15 +31,26 @@ FileNames choose_file_names(const std::vector<std::string>& args) {
 bool same_file(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::exists(a, error) && fs::exists(b, error)) {
-    bool same = fs::equivalent(a, b, error);
+  const fs::file_status status_a = fs::status(a, error);
+  const fs::file_status status_b = fs::status(b, error);
+  if (fs::exists(status_a) && fs::exists(status_b)) {
+    // Only a regular file is destroyed by writing it twice; a device, FIFO or socket is not.
+    if (!fs::is_regular_file(status_a) || !fs::is_regular_file(status_b)) return false;
+    const bool same = fs::equivalent(a, b, error);
     if (!error) return same;
   }
+  // Names that cannot be examined, or that do not exist yet, are the same file when they lead
+  // to the same path; a dangling link leads to the file that opening it creates.
   auto resolved = [](const std::string& name) {
     std::error_code error;
-    fs::path absolute = fs::absolute(name, error);
-    fs::path path = fs::weakly_canonical(absolute, error);
-    return (error ? absolute : path).lexically_normal();
+    fs::path path = fs::absolute(name, error);
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+      const fs::path target = fs::read_symlink(path, error);
+      if (error) break;
+      path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return (error ? path : canonical).lexically_normal();
   };
   return resolved(a) == resolved(b);
 }

@@ -19,7 +19,9 @@ std::string derived_name(const std::string& input, const std::string& extension)
 /// "Vantrel.in".
 FileNames choose_file_names(const std::vector<std::string>& args);
 
-/// True when both names designate the same file, existing or not.
+/// True when both names designate the same regular file: an existing one (also through links),
+/// or the same path that is yet to be created. Devices, FIFOs and sockets are never the same
+/// file, since writing them twice destroys nothing.
 bool same_file(const std::string& a, const std::string& b);
 
 }  // namespace vantrel

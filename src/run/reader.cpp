@@ -11,7 +11,12 @@ constexpr int kSkipLimit = 265;
 // Significant digits kept for conversion; more never change the nearest double once a sticky
 // digit stands for the rest.
 constexpr int kMaxDigits = 800;
-constexpr long long kExponentCap = 100000;
+// The decimal exponent sums the digits before the point, the zeros after it and the written
+// exponent, saturating here: no input is long enough for the count of its digits to come near,
+// so a saturated sum is far outside every double whatever the other terms are.
+constexpr long long kExponentLimit = 1000000000000000000;
+// Beyond this the kept digits give an infinity or zero; the text for strtod stays short.
+constexpr long long kPrintedExponentLimit = 100000;
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -30,6 +35,11 @@ bool skip_space(InputFile& in) {
   }
 }
 
+long long saturating_sum(long long a, long long b) {
+  const long long sum = a + b;  // both within the limit, so no overflow
+  return sum > kExponentLimit ? kExponentLimit : (sum < -kExponentLimit ? -kExponentLimit : sum);
+}
+
 /// Digits of a real as 0.d1d2...dn times ten to `exponent`, with leading zeros dropped.
 struct Mantissa {
   char digits[kMaxDigits + 2];
@@ -40,7 +50,7 @@ struct Mantissa {
   void add(int c, bool before_point) {
     int d = c - '0';
     if (count == 0 && d == 0) {
-      if (!before_point) --exponent;
+      if (!before_point) exponent = saturating_sum(exponent, -1);
       return;
     }
     if (count < kMaxDigits) {
@@ -48,13 +58,9 @@ struct Mantissa {
     } else if (d != 0) {
       sticky = true;
     }
-    if (before_point) ++exponent;
+    if (before_point) exponent = saturating_sum(exponent, 1);
   }
-  void shift(long long by) {
-    exponent += by;
-    if (exponent > kExponentCap) exponent = kExponentCap;
-    if (exponent < -kExponentCap) exponent = -kExponentCap;
-  }
+  void shift(long long by) { exponent = saturating_sum(exponent, by); }
   double value(bool negative) const {
     if (count == 0) return negative ? -0.0 : 0.0;
     char text[kMaxDigits + 40];
@@ -64,7 +70,10 @@ struct Mantissa {
     text[len++] = '.';
     for (int i = 0; i < count; ++i) text[len++] = digits[i];
     if (sticky) text[len++] = '1';
-    std::snprintf(text + len, sizeof text - static_cast<std::size_t>(len), "e%lld", exponent);
+    const long long printed = exponent > kPrintedExponentLimit    ? kPrintedExponentLimit
+                              : exponent < -kPrintedExponentLimit ? -kPrintedExponentLimit
+                                                                  : exponent;
+    std::snprintf(text + len, sizeof text - static_cast<std::size_t>(len), "e%lld", printed);
     return std::strtod(text, nullptr);
   }
 };
@@ -214,7 +223,8 @@ bool read_real(InputFile& in, double& value) {
     long long exponent = 0;
     for (; is_digit(c); c = in.peek()) {
       exponent_digit = true;
-      if (exponent < kExponentCap) exponent = exponent * 10 + (c - '0');
+      const int d = c - '0';
+      exponent = exponent <= (kExponentLimit - d) / 10 ? exponent * 10 + d : kExponentLimit;
       in.take();
     }
     if (!exponent_digit) return fail(in);

@@ -8,10 +8,20 @@
 
 namespace vantrel {
 
+/// The roots of d(t) besides 0 and 1, as a pass of the solver has placed them.
+struct Roots {
+  double tc = 0, tg = 0, ti = 0;
+};
+
+inline Roots roots_of(const CaseRecord& record) {
+  return {record.tc, record.tg, record.ti};
+}
+
 /// J1 = integral of 1/d, J2 = integral of t/d over [a, b], with `points` intervals (an odd
 /// setting uses one more, so the rule stays Simpson's). A denominator below 1e-40 warns once
-/// per call on `err`; below 1e-100 it reports the error, sets record.set_error and stops.
-void Integrate(double a, double b, double& J1, double& J2, const Settings& settings,
-               CaseRecord& record, TextStream& err);
+/// per call on `err`; below 1e-100 it reports the error and returns false at once, J1 and J2
+/// then holding meaningless partial sums.
+bool Integrate(double a, double b, const Roots& roots, const Settings& settings, double& J1,
+               double& J2, TextStream& err);
 
 }  // namespace vantrel

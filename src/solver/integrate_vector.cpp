@@ -48,7 +48,7 @@ inline void add_block(const Block& block, double& sum1, double& sum2) {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d vtc = _mm256_set1_pd(f.tc), vtg = _mm256_set1_pd(f.tg), vti = _mm256_set1_pd(f.ti);
   const __m256d sign_mask = _mm256_set1_pd(-0.0);
-  const __m256d threshold = _mm256_set1_pd(1e-40);
+  const __m256d threshold = _mm256_set1_pd(warning_threshold);
   const __m256d step = _mm256_set1_pd(4.0);
   // Samples 1..n-1 alternate 4, 2; sample 0 gets 1 (first block), sample n the scalar tail.
   const __m256d weights = _mm256_setr_pd(2.0, 4.0, 2.0, 4.0);
@@ -81,16 +81,13 @@ inline void add_block(const Block& block, double& sum1, double& sum2) {
   }
   for (int i = blocks * 4; i <= n; ++i) {
     const double t = i * h + a;
-    const double p = (1 - t) * (f.ti - t) * (f.tg - t) * (f.tc - t) * t;
-    const double d = std::sqrt(std::fabs(p));
-    if (d < 1e-40) return false;
-    const double w = (i == 0 || i == n) ? 1.0 : (i % 2 != 0 ? 4.0 : 2.0);
+    const double d = std::sqrt(std::fabs(integrand_polynomial(t, f)));
+    if (d < warning_threshold) return false;
+    const double w = simpson_weight(i, n);
     sum1 = sum1 + w * (1 / d);
     sum2 = sum2 + w * (t / d);
   }
-  const double factor = (1.0 / 3.0) * h;
-  J1 = sum1 * factor;
-  J2 = sum2 * factor;
+  simpson_results(sum1, sum2, h, J1, J2);
   return true;
 }
 

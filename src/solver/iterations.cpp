@@ -18,8 +18,8 @@ bool piece_negligible(double piece, double sum, double accuracy) {
 
 }  // namespace
 
-void Iterations(double a, double b, double& S1, double& S2, const Settings& settings,
-                CaseRecord& record, TextStream& err) {
+bool Iterations(double a, double b, const Roots& roots, const Settings& settings, double& S1,
+                double& S2, TextStream& err) {
   const double accuracy = settings.accuracy;
   const double m = a + (b - a) * 0.5;
   double J1 = 0, J2 = 0;
@@ -28,8 +28,7 @@ void Iterations(double a, double b, double& S1, double& S2, const Settings& sett
   double upper = m;
   for (int k = 1;;) {
     const double lower = a + (upper - a) * 0.5;
-    Integrate(lower, upper, J1, J2, settings, record, err);
-    if (record.set_error != 0) return;
+    if (!Integrate(lower, upper, roots, settings, J1, J2, err)) return false;
     P2 = P2 + J2;
     P1 = P1 + J1;
     if (piece_negligible(J1, P1, accuracy) && piece_negligible(J2, P2, accuracy)) break;
@@ -37,20 +36,19 @@ void Iterations(double a, double b, double& S1, double& S2, const Settings& sett
     if (++k > kLowerHalfPieces) {
       err << "\t\t\nError: 50 Iterations in function Iterations already performed\n"
              "Discountinuing this set...\n";
-      record.set_error = 1;
       S1 = 0;
       S2 = 0;
-      return;
+      return false;
     }
   }
 
   S1 = 0;
   S2 = 0;
+  bool finished = true;
   double lower = m;
   for (int k = 1;;) {
     const double next = lower + (b - lower) * 0.5;
-    Integrate(lower, next, J1, J2, settings, record, err);
-    if (record.set_error != 0) return;
+    if (!Integrate(lower, next, roots, settings, J1, J2, err)) return false;
     S1 = S1 + J1;
     S2 = S2 + J2;
     if (piece_negligible(J1, S1, accuracy) && piece_negligible(J2, S2, accuracy)) break;
@@ -59,12 +57,13 @@ void Iterations(double a, double b, double& S1, double& S2, const Settings& sett
       err << "\t\t\nError: " << settings.max_main_iterations
           << " Iterations in function Iterations already performed\n"
              "Discountinuing this set...\n";
-      record.set_error = 1;
+      finished = false;  // the sums so far still count, as on success
       break;
     }
   }
   S1 = S1 + P1;
   S2 = S2 + P2;
+  return finished;
 }
 
 }  // namespace vantrel

@@ -4,14 +4,18 @@
 #pragma once
 
 #include "model/state.h"
+#include "solver/integrate.h"
 #include "streams/text_stream.h"
 
 namespace vantrel {
 
-/// S1 = integral of 1/d, S2 = integral of t/d over [a, b]. The lower half takes at most 50
-/// pieces, the upper half at most max_main_iterations; reaching a limit reports it on `err` and
-/// sets record.set_error. S1 and S2 may be fields of `record`.
-void Iterations(double a, double b, double& S1, double& S2, const Settings& settings,
-                CaseRecord& record, TextStream& err);
+/// S1 = integral of 1/d, S2 = integral of t/d over [a, b], d built from `roots`. The lower half
+/// takes at most 50 pieces, the upper half at most max_main_iterations. False after a failure,
+/// its message on `err`; S1 and S2 then hold what the set report prints: unchanged when
+/// Integrate failed in the lower half, 0 when that half reached its limit, the upper half's
+/// completed pieces when Integrate failed there, every piece when the upper half reached its
+/// limit.
+bool Iterations(double a, double b, const Roots& roots, const Settings& settings, double& S1,
+                double& S2, TextStream& err);
 
 }  // namespace vantrel

@@ -5,10 +5,7 @@
 namespace vantrel {
 
 void IterationsBatch::integrate(Call& call, TextStream& err) const {
-  CaseRecord local = record_;  // Iterations flags a failure in the record it is given
-  local.set_error = 0;
-  Iterations(call.a, call.b, call.S1, call.S2, settings_, local, err);
-  call.set_error = local.set_error;
+  call.failed = !Iterations(call.a, call.b, roots_of(record_), settings_, call.S1, call.S2, err);
 }
 
 void IterationsBatch::run() {
@@ -40,7 +37,7 @@ bool IterationsBatch::take(std::size_t i, double& S1, double& S2) {
   }
   S1 = call.S1;
   S2 = call.S2;
-  return call.set_error == 0;
+  return !call.failed;
 }
 
 }  // namespace vantrel

@@ -22,7 +22,7 @@ class IterationsBatch {
   /// Adds a call over [a, b] with the roots that `record` holds when run() or take() is called.
   /// S1, S2 are the outputs' values before the call, which a failing call may leave as they are.
   void add(double a, double b, double S1 = 0, double S2 = 0) {
-    calls_.push_back({a, b, S1, S2, 0, {}});
+    calls_.push_back({a, b, S1, S2, false, {}});
   }
   /// Runs every call at once when there is a ParallelFor; otherwise nothing happens yet.
   void run();
@@ -34,7 +34,7 @@ class IterationsBatch {
   struct Call {
     double a, b;
     double S1, S2;
-    int set_error;
+    bool failed;
     std::string messages;
   };
   void integrate(Call& call, TextStream& err) const;

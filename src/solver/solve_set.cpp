@@ -1,6 +1,7 @@
 #include "solver/solve_set.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "solver/iterations_batch.h"
 
@@ -8,7 +9,7 @@ namespace vantrel {
 namespace {
 
 void write_trace_line(const CaseRecord& c, TextStream& trace) {
-  const char* sep = "   ";
+  const std::string_view sep = column_separator;
   trace << c.main_iterations << sep << c.tc << sep << c.tf << sep << c.tg << sep << c.ti << sep
         << c.qc_kh << sep << c.qci_kh << sep << c.hf_h << sep << c.qd_kh << sep << c.I3 << sep
         << c.I4 << sep << c.I9 << sep << c.I10;

@@ -1,6 +1,7 @@
 // Character source of the input reader: a file read in chunks, or a text held in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 

@@ -9,6 +9,10 @@
 
 namespace vantrel {
 
+/// Between the values of a line in the data, trace and free-surface files and in the report's
+/// tables.
+inline constexpr std::string_view column_separator = "   ";
+
 /// Everything that the streams of one input set wrote, in the order it was written: the unit in
 /// which a worker hands a set's output to the writer. Checkpoints mark where the sequential
 /// driver looks for write failures.

@@ -1,13 +1,12 @@
 // End-to-end runs of the built program in scratch directories.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
+
+#include "scratch_run.h"
 
 namespace fs = std::filesystem;
 
@@ -17,38 +16,7 @@ const char* const kHeader =
     "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n";
 const char* const kQuickSet = "[P 20\n[A 0.01\n[N 2\n10 1 0.5 1 0.5\n";
 
-class Driver : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vantrel_driver_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name) << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
-
-  /// Runs the program with `args` inside the scratch directory; returns its exit status.
-  int run(const std::string& args) {
-    std::string command =
-        "cd '" + dir_.string() + "' && '" VANTREL_BINARY "' " + args + " >stdout.txt 2>stderr.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path dir_;
-};
+using Driver = ScratchRun;
 
 TEST_F(Driver, NoArgumentReadsVantrelIn) {
   write("Vantrel.in", kQuickSet);
@@ -64,6 +32,15 @@ TEST_F(Driver, NoArgumentReadsVantrelIn) {
 
 TEST_F(Driver, OutputsFollowTheInputIntoItsDirectory) {
   write("sub.d/case.txt", std::string("[T 1\n") + kQuickSet);
+  EXPECT_EQ(run("sub.d/case.txt"), 0);
+  for (const char* name : {"sub.d/case.out", "sub.d/case.dat", "sub.d/case.fs", "sub.d/case.trc"}) {
+    EXPECT_TRUE(exists(name)) << name;
+    fs::remove(dir_ / name);
+  }
+  EXPECT_EQ(read("stdout.txt"), "For Input Set No. 1 ... saved\n\nNo More Input Sets.\n\a\a");
+  // Nothing else was written beside the input.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sub.d"), fs::directory_iterator()), 1);
+  // Names given by position take the place of the derived ones; a sixth is ignored.
   EXPECT_EQ(run("sub.d/case.txt x.out x.dat 'sub.d/s.fs' 'sub.d/t.trc' sixth"), 0);
   EXPECT_TRUE(exists("x.out"));
   EXPECT_TRUE(exists("x.dat"));

@@ -1,6 +1,11 @@
 #include "run/file_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -42,10 +47,42 @@ TEST(FileNames, ArgumentsByPositionAndDerivedRest) {
   EXPECT_EQ(six.trace, "t");
 }
 
-TEST(FileNames, SameFileResolvesPaths) {
-  EXPECT_TRUE(same_file("a/b/../c.txt", "a/c.txt"));
-  EXPECT_TRUE(same_file("./x.out", "x.out"));
-  EXPECT_FALSE(same_file("x.out", "x.dat"));
+TEST(FileNames, SameFileMeansTheSameRegularFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "vantrel_same_file";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "q.in") << "10 1 0.5 1 0.5\n";
+  std::ofstream(dir / "other.in") << "10 1 0.5 1 0.5\n";
+  fs::create_symlink("q.in", dir / "link.in");
+  fs::create_hard_link(dir / "q.in", dir / "hard.in");
+  fs::create_symlink("new.out", dir / "dangling.out");
+  const bool fifo = mkfifo((dir / "fifo").c_str(), 0600) == 0;
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"/dev/null", "/dev/null", false},
+      {"q.in", "q.in", true},
+      {"q.in", "./q.in", true},
+      {"q.in", "sub/../q.in", true},
+      {"q.in", "link.in", true},
+      {"q.in", "hard.in", true},
+      {"q.in", "other.in", false},
+      {"q.in", "new.out", false},
+      {"new.out", "./sub/../new.out", true},
+      {"new.out", "dangling.out", true},
+      {"new.out", "sub/new.out", false},
+      {"fifo", "fifo", !fifo},  // without a FIFO both name one new path
+  };
+  for (const auto& c : cases) {
+    auto place = [&](const std::string& name) {
+      return name[0] == '/' ? name : (dir / name).string();
+    };
+    EXPECT_EQ(same_file(place(c.a), place(c.b)), c.same) << c.a << " and " << c.b;
+  }
+  EXPECT_TRUE(same_file("a/b/../c.txt", "a/c.txt"));  // relative to the working directory
+  fs::remove_all(dir);
 }
 
 }  // namespace

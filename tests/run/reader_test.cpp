@@ -113,7 +113,7 @@ TEST(Reader, ValueGluedToTheWordTakesTheNextNumber) {
 }
 
 struct SettingCase {
-  const char* input;
+  std::string input;
   double Settings::*real;
   int Settings::*integer;
   double expected;
@@ -141,12 +141,15 @@ TEST(Reader, SettingLinesClampAndParse) {
       {"[P -32768", nullptr, &Settings::points, 4},     // failed read stores -32767
       {"[F 0", nullptr, &Settings::free_surface_output, 0},
       {"[W\n\n  -7", nullptr, &Settings::no_drain_output, -7},
+      // Digits and written exponent make one exponent: 10^(1100000 - 99999999) and its mirror.
+      {"[A 1" + std::string(1100000, '0') + "e-99999999", &Settings::accuracy, nullptr, 1e-14},
+      {"[A 0." + std::string(1100000, '0') + "1e+99999999", &Settings::accuracy, nullptr, 0.5},
   };
   for (const SettingCase& c : cases) {
     Program program;
     read_all(c.input, program);
     double got = c.real ? program.settings.*c.real : program.settings.*c.integer;
-    EXPECT_EQ(got, c.expected) << c.input;
+    EXPECT_EQ(got, c.expected) << c.input.substr(0, 40);
   }
 }
 
@@ -160,6 +163,11 @@ TEST(Reader, RealsRoundToTheNearestDouble) {
       {tie, 9007199254740992.0},
       {tie + "." + std::string(2000, '0') + "1", 9007199254740994.0},
       {"0." + std::string(3000, '0') + "1e3001", 1.0},
+      {"1" + std::string(1100000, '0') + "e-1100000", 1.0},
+      {"0." + std::string(1100000, '0') + "1e1100001", 1.0},
+      {"-0." + std::string(1100000, '0') + "1e+99999999", -HUGE_VAL},
+      {"1" + std::string(1100000, '0') + "e-99999999999999999999999", 0.0},
+      {"1e" + std::string(30, '9'), HUGE_VAL},
       {std::string(400, '9') + "e-400", 1.0},
       {"1e-400", 0.0},
       {"-4.9406564584124654e-324", -4.9406564584124654e-324},

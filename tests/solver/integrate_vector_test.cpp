@@ -11,17 +11,15 @@ namespace {
 
 struct Outcome {
   double J1, J2;
-  int set_error;
+  bool failed;
   std::string err;
 };
 
 Outcome run_reference(double a, double b, const Integrand& f) {
-  CaseRecord record;
   TextStream err;
   err.capture();
-  Outcome o{-1, -1, 0, ""};
-  integrate_reference(a, b, f, o.J1, o.J2, record, err);
-  o.set_error = record.set_error;
+  Outcome o{-1, -1, false, ""};
+  o.failed = !integrate_reference(a, b, f, o.J1, o.J2, err);
   o.err = err.text();
   return o;
 }
@@ -30,13 +28,10 @@ Outcome run_reference(double a, double b, const Integrand& f) {
 Outcome run_dispatched(double a, double b, const Integrand& f) {
   Settings settings;
   settings.points = f.intervals;
-  CaseRecord record;
-  record.tc = f.tc, record.tg = f.tg, record.ti = f.ti;
   TextStream err;
   err.capture();
-  Outcome o{-1, -1, 0, ""};
-  Integrate(a, b, o.J1, o.J2, settings, record, err);
-  o.set_error = record.set_error;
+  Outcome o{-1, -1, false, ""};
+  o.failed = !Integrate(a, b, Roots{f.tc, f.tg, f.ti}, settings, o.J1, o.J2, err);
   o.err = err.text();
   return o;
 }
@@ -44,7 +39,7 @@ Outcome run_dispatched(double a, double b, const Integrand& f) {
 void expect_same(const Outcome& x, const Outcome& y, const char* what) {
   EXPECT_EQ(std::memcmp(&x.J1, &y.J1, sizeof(double)), 0) << what << " " << x.J1 << " " << y.J1;
   EXPECT_EQ(std::memcmp(&x.J2, &y.J2, sizeof(double)), 0) << what << " " << x.J2 << " " << y.J2;
-  EXPECT_EQ(x.set_error, y.set_error) << what;
+  EXPECT_EQ(x.failed, y.failed) << what;
   EXPECT_EQ(x.err, y.err) << what;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "reference_quadrature.h"
@@ -11,21 +12,19 @@ namespace vantrel {
 namespace {
 
 struct IterationsFixture : ::testing::Test {
-  void SetUp() override {
-    err.capture();
-    // Parameters of the example set's last pass.
-    record.tc = 0.0210128055783493;
-    record.tg = 1.44299968088559;
-    record.ti = 3.55429146776224;
-  }
+  void SetUp() override { err.capture(); }
+  bool iterations(double a, double b) { return Iterations(a, b, roots, settings, S1, S2, err); }
   Settings settings;
-  CaseRecord record;
+  // Parameters of the example set's last pass.
+  Roots roots{0.0210128055783493, 1.44299968088559, 3.55429146776224};
+  // A smooth integrand on [2, 3]: the lower half finishes in a few pieces.
+  const Roots smooth{0.1, 5, 6};
   TextStream err;
   double S1 = 7, S2 = 7;
 };
 
 TEST_F(IterationsFixture, AgreesWithAnIndependentQuadrature) {
-  const double tc = record.tc, tg = record.tg, ti = record.ti;
+  const double tc = roots.tc, tg = roots.tg, ti = roots.ti;
   const struct {
     double a, b;
   } intervals[] = {
@@ -38,21 +37,19 @@ TEST_F(IterationsFixture, AgreesWithAnIndependentQuadrature) {
   for (double accuracy : {1e-4, 1e-6}) {
     settings.accuracy = accuracy;
     for (const auto& iv : intervals) {
-      Iterations(iv.a, iv.b, S1, S2, settings, record, err);
+      EXPECT_TRUE(iterations(iv.a, iv.b));
       ReferencePair ref = reference_integrals(iv.a, iv.b, tc, tg, ti);
       EXPECT_NEAR(S1, ref.of_one, 5 * accuracy * ref.of_one) << iv.a << ".." << iv.b;
       EXPECT_NEAR(S2, ref.of_t, 5 * accuracy * std::fabs(ref.of_t)) << iv.a << ".." << iv.b;
     }
   }
-  EXPECT_EQ(record.set_error, 0);
   EXPECT_EQ(err.text(), "");
 }
 
 TEST_F(IterationsFixture, LowerHalfGivesUpAfterFiftyPieces) {
   settings.accuracy = 1e-14;
   settings.max_main_iterations = 10000;
-  Iterations(0, record.tc, S1, S2, settings, record, err);
-  EXPECT_EQ(record.set_error, 1);
+  EXPECT_FALSE(iterations(0, roots.tc));
   EXPECT_EQ(S1, 0);
   EXPECT_EQ(S2, 0);
   EXPECT_EQ(err.text(),
@@ -61,14 +58,11 @@ TEST_F(IterationsFixture, LowerHalfGivesUpAfterFiftyPieces) {
 }
 
 TEST_F(IterationsFixture, UpperHalfLimitKeepsEverySum) {
-  // A smooth integrand: the lower half finishes, the upper half needs more than 2 pieces.
-  record.tc = 0.1;
-  record.tg = 5;
-  record.ti = 6;
+  // The upper half needs more than 2 pieces.
+  roots = smooth;
   settings.accuracy = 1e-12;
   settings.max_main_iterations = 2;
-  Iterations(2, 3, S1, S2, settings, record, err);
-  EXPECT_EQ(record.set_error, 1);
+  EXPECT_FALSE(iterations(2, 3));
   EXPECT_EQ(err.text(),
             "\t\t\nError: 2 Iterations in function Iterations already performed\n"
             "Discountinuing this set...\n");
@@ -78,46 +72,48 @@ TEST_F(IterationsFixture, UpperHalfLimitKeepsEverySum) {
   EXPECT_NEAR(S2, covered.of_t, 1e-9 * covered.of_t);
 }
 
-TEST_F(IterationsFixture, SecondPieceMayFinishAHalf) {
-  record.tc = 0.1;
-  record.tg = 5;
-  record.ti = 6;
-  settings.accuracy = 0.5;
+TEST_F(IterationsFixture, PieceWhoseShareIsExactlyTheAccuracyFinishesItsHalf) {
+  // The upper half of [2, 3] starts with the pieces [2.5, 2.75] and [2.75, 2.875]; with two
+  // pieces allowed, the second must finish it.
+  roots = smooth;
   settings.max_main_iterations = 2;
-  Iterations(2, 3, S1, S2, settings, record, err);
-  EXPECT_EQ(record.set_error, 0);
+  double A1, A2, B1, B2;
+  ASSERT_TRUE(Integrate(2.5, 2.75, roots, settings, A1, A2, err));
+  ASSERT_TRUE(Integrate(2.75, 2.875, roots, settings, B1, B2, err));
+  const double share = std::max(std::fabs(B1 / (A1 + B1)), std::fabs(B2 / (A2 + B2)));
+  settings.accuracy = share;
+  EXPECT_TRUE(iterations(2, 3));
+  EXPECT_EQ(err.text(), "");
+  settings.accuracy = std::nextafter(share, 0.0);
+  EXPECT_FALSE(iterations(2, 3));
+  EXPECT_EQ(err.text(),
+            "\t\t\nError: 2 Iterations in function Iterations already performed\n"
+            "Discountinuing this set...\n");
 }
 
 TEST_F(IterationsFixture, IntegrateFailureLeavesTheDocumentedSums) {
   settings.points = 4;
   settings.accuracy = 0.5;
   // In the lower half: the first piece [0.125, 0.25] of [0, 0.5] starts on the root tc.
-  record.tc = 0.125;
-  Iterations(0, 0.5, S1, S2, settings, record, err);
-  EXPECT_EQ(record.set_error, 1);
+  roots.tc = 0.125;
+  EXPECT_FALSE(iterations(0, 0.5));
   EXPECT_EQ(S1, 7);
   EXPECT_EQ(S2, 7);
 
   // In the upper half: the second piece [2.75, 2.875] of [2, 3] ends on the root tg.
-  record = CaseRecord();
-  record.tc = 0.1;
-  record.tg = 2.875;
-  record.ti = 6;
+  roots = {0.1, 2.875, 6};
   double J1, J2;
-  Integrate(2.5, 2.75, J1, J2, settings, record, err);
-  Iterations(2, 3, S1, S2, settings, record, err);
-  EXPECT_EQ(record.set_error, 1);
+  ASSERT_TRUE(Integrate(2.5, 2.75, roots, settings, J1, J2, err));
+  EXPECT_FALSE(iterations(2, 3));
   EXPECT_EQ(S1, J1);
   EXPECT_EQ(S2, J2);
 }
 
 TEST_F(IterationsFixture, EmptyIntervals) {
-  Iterations(2, 2, S1, S2, settings, record, err);  // not a root: nothing to integrate
-  EXPECT_EQ(record.set_error, 0);
+  EXPECT_TRUE(iterations(2, 2));  // not a root: nothing to integrate
   EXPECT_EQ(S1, 0);
   EXPECT_EQ(S2, 0);
-  Iterations(1, 1, S1, S2, settings, record, err);  // on a root: the denominator error
-  EXPECT_EQ(record.set_error, 1);
+  EXPECT_FALSE(iterations(1, 1));  // on a root: the denominator error
 }
 
 }  // namespace
