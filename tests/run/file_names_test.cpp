@@ -47,6 +47,7 @@ TEST(FileNames, ArgumentsByPositionAndDerivedRest) {
   EXPECT_EQ(six.trace, "t");
 }
 
+#ifndef _WIN32  // the Windows rules have a table of their own
 TEST(FileNames, SameFileMeansTheSameRegularFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / "vantrel_same_file";
@@ -84,6 +85,7 @@ TEST(FileNames, SameFileMeansTheSameRegularFile) {
   EXPECT_TRUE(same_file("a/b/../c.txt", "a/c.txt"));  // relative to the working directory
   fs::remove_all(dir);
 }
+#endif
 
 }  // namespace
 }  // namespace vantrel
