@@ -1,45 +1,17 @@
 // What each option does to a run of the built program, through a POSIX shell.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "scratch_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vantrel_cli_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  /// Runs the built program in the scratch directory; `redirect` sends its console.
-  int run(const std::string& args, const std::string& redirect = ">stdout.txt 2>stderr.txt") {
-    std::string command =
-        "cd '" + dir_.string() + "' && '" VANTREL_BINARY "' " + args + " " + redirect;
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path dir_;
-};
+using CommandLine = ScratchRun;
 
 TEST_F(CommandLine, MalformedOptionCreatesNothing) {
   write("in", "[P 20\n10 1 0.5 1 0.5\n");
