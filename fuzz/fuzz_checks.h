@@ -15,24 +15,10 @@ inline void require(bool holds, const char* what) {
   }
 }
 
-inline void check_settings(const Settings& s) {
-  require(s.accuracy >= 1e-14 && s.accuracy <= 0.5, "accuracy range");
-  require(s.seepage_accuracy >= 1e-14 && s.seepage_accuracy <= 0.5, "seepage accuracy range");
-  require(s.max_main_iterations >= 2 && s.max_main_iterations <= 10000, "iterations range");
-  require(s.points >= 4 && s.points <= 30000, "points range");
-  require(s.surface_points >= 2 && s.surface_points <= 20000, "surface points range");
-  for (int v : {s.trace, s.free_surface_output, s.no_drain_output}) {
-    require(v >= -32767 && v <= 32767, "16-bit setting");
-  }
-}
-
-inline void check_accepted_set(const CaseRecord& r) {
-  require(r.L_h > 0 && r.L_h <= 1e20, "L/h bound");
-  require(r.B_h > 0 && r.B_h <= 1e8, "B/h bound");
-  require(r.L1_L > 0 && r.L1_L < 1, "L1/L bound");
-  require(r.L1_h == r.L1_L * r.L_h, "L1/h derived");
-  require(r.b_h > 0 && r.b_h <= r.L_h - r.L1_h, "b/h bound");
-  require(r.h1_h >= -100 && r.h1_h <= 100, "h1/h bound");
+inline bool same_integer_settings(const Settings& x, const Settings& y) {
+  return x.max_main_iterations == y.max_main_iterations && x.points == y.points &&
+         x.surface_points == y.surface_points && x.trace == y.trace &&
+         x.free_surface_output == y.free_surface_output && x.no_drain_output == y.no_drain_output;
 }
 
 }  // namespace vantrel

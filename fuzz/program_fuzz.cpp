@@ -1,26 +1,54 @@
 // Whole input files through reader, solver and writers, with the numeric settings held small so
-// that every input runs in little time.
+// that every input runs in little time; what each set writes must follow the documented layout.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_checks.h"
+#include "output_layout.h"
 #include "run/driver.h"
 #include "run/reader.h"
 
 using namespace vantrel;
 
+namespace {
+
+/// Keeps the trace in memory, as the driver would write it to its file.
+class TraceInMemory : public TraceSwitch {
+ public:
+  explicit TraceInMemory(Program& program) : program_(program) {}
+  bool trace_opened() const override { return program_.control.trace_opened; }
+  bool open_trace_file() override {
+    program_.streams.trace_file.capture();
+    program_.streams.trace_file.set_precision(20);
+    program_.control.trace_opened = true;
+    return true;
+  }
+
+ private:
+  Program& program_;
+};
+
+std::string console_text(const CaptureLog& log) {
+  std::string text;
+  for (const CaptureLog::Chunk& chunk : log.chunks) text += chunk.text;
+  return text;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Program program;
   Streams& streams = program.streams;
-  streams.capture_console();
+  CaptureLog console;  // standard output and standard error in the order they were written
+  streams.out.capture_into(&console, 0);
+  streams.err.capture_into(&console, 1);
   streams.report_file.capture();
   streams.data_file.capture();
   streams.surface_file.capture();
-  program.control.names.trace = "/dev/null";
   streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
-  TraceOpener trace(program);
+  TraceInMemory trace(program);
   for (;;) {
     ReadResult result =
         next_input_set(program.settings, program.record, streams.input_file, streams.out, trace);
@@ -29,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.points > 40) s.points = 40 + s.points % 2;
     if (s.surface_points > 5) s.surface_points = 5;
     if (s.max_main_iterations > 20) s.max_main_iterations = 20;
+
+    const std::size_t before[] = {console_text(console).size(), streams.report_file.text().size(),
+                                  streams.data_file.text().size(),
+                                  streams.surface_file.text().size(),
+                                  streams.trace_file.text().size()};
     require(run_input_set(program), "writes to memory never fail");
     const CaseRecord& r = program.record;
     if (r.set_error == 0) {
@@ -36,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   std::isfinite(r.qd_kh),
               "a set without error has finite results");
     }
+    check_set_layout({program.control.set_number, s, r, console_text(console).substr(before[0]),
+                      streams.report_file.text().substr(before[1]),
+                      streams.data_file.text().substr(before[2]),
+                      streams.surface_file.text().substr(before[3]),
+                      streams.trace_file.text().substr(before[4])});
   }
   return 0;
 }

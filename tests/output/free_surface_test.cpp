@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "solver/solve_set.h"
@@ -90,6 +92,46 @@ TEST_F(FreeSurfaceFixture, FailureStopsBothTablesAtOnce) {
   EXPECT_EQ(record.set_error, 1);
   EXPECT_EQ(streams.report_file.text(), "\nFree Surface CDE...\n   xd/L1     yd/h1\n0.0   0.0");
   EXPECT_EQ(streams.surface_file.text(), "\n\nSet No. 4\nx/L     (1-y/h)\n0.0   1.0");
+}
+
+/// Runs the points backwards on the calling thread: any order must give the same output.
+class Backwards : public ParallelFor {
+ public:
+  void run(int count, const std::function<void(int)>& body) override {
+    for (int i = count - 1; i >= 0; --i) body(i);
+  }
+};
+
+TEST_F(FreeSurfaceFixture, FailureAtTheFirstGhiPointKeepsTheCdeTable) {
+  Backwards backwards;
+  for (ParallelFor* parallel :
+       {static_cast<ParallelFor*>(nullptr), static_cast<ParallelFor*>(&backwards)}) {
+    solve(0.5);
+    // Moving the root tg onto the first GHI point's end makes that point's interval an empty
+    // one on a root.
+    const double hb = 0.5 * record.B_h;
+    const double X = surface_fraction(settings, 1);
+    const double v = (hb + X * (record.L_h - record.b_h - record.L1_h) + record.qd_kh + record.b_h +
+                      record.L1_h) /
+                     (hb + record.qc_kh + record.L1_h);
+    record.tg = v * v;
+    free_surface_profiles(2, settings, record, streams, parallel);
+    EXPECT_EQ(record.set_error, 1);
+    EXPECT_EQ(streams.err.text(),
+              "\t\t\nWARNING: Value of denomintor in function Integrate is very less.\n"
+              "This may introduce unexpected error in the results...\n"
+              "\t\t\nERROR: Value of denominator in function Integrate is now below 1.0e-100...\n"
+              "Can't continue further.\n");
+    const std::string& report = streams.report_file.text();
+    const std::string ghi_start =
+        "\n1.0   1.0\n\nFree Surface GHI...\n   xh/L2   yh/(h-h1)\n0.0   0.0";
+    ASSERT_GT(report.size(), ghi_start.size());
+    EXPECT_EQ(report.substr(report.size() - ghi_start.size()), ghi_start);
+    EXPECT_EQ(lines(report).size(), 4 + 19 + 5u);  // CDE title and rows, then the GHI header
+    const std::string& surface = streams.surface_file.text();
+    EXPECT_EQ(surface.substr(surface.size() - 20), "\n0.5   0.5\n0.6   0.5");
+    EXPECT_EQ(lines(surface).size(), 5 + 19 + 2u);  // the CDE rows and the drain's two rows
+  }
 }
 
 TEST_F(FreeSurfaceFixture, DrainAtTheBottomGivesAFlatCdeSurface) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
+#include "output/set_report.h"
 #include "streams/number_format.h"
 
 namespace vantrel {
@@ -38,6 +40,28 @@ TEST_F(SolveSetFixture, ExampleConvergesWithFIsOnCE) {
   EXPECT_EQ(record.qci_kh, 0);
   EXPECT_EQ(streams.err.text(), "");
   EXPECT_EQ(streams.trace_file.text(), "");  // tracing off
+}
+
+TEST_F(SolveSetFixture, ConvergesWithFBetweenEAndG) {
+  record.h1_h = 0.7;
+  solve_set(settings, record, streams);
+  ASSERT_EQ(record.set_error, 0);
+  EXPECT_GE(record.tf, 1);
+  EXPECT_LT(record.tf, record.tg);
+  EXPECT_EQ(record.hf_h, record.h1_h);  // F stands at the level of the drain
+  EXPECT_GT(record.qci_kh, 0);
+  streams.report_file.capture();
+  streams.data_file.capture();
+  write_set_report(1, settings, record, streams);
+  const std::string& report = streams.report_file.text();
+  EXPECT_EQ(report.find("Point F"), std::string::npos);
+  EXPECT_NE(report.find("\nMain Iterations = 4\n"), std::string::npos);
+  EXPECT_NE(report.find("\ntg = 1.37035\nti = 3.41578\ntf = 1.15833\nI1 = "), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\nqc/kh = 0.404273\nqci/kh = 0.0220734\nqd/kh = 0.411217\n"),
+            std::string::npos);
+  EXPECT_EQ(streams.data_file.text(),
+            "1   10   1   5   1   0.7   0.404273   0.0220734   0.7   0.411217\n");
 }
 
 TEST_F(SolveSetFixture, PassLimitWithTraceLines) {
