@@ -1,6 +1,7 @@
 #include "output/no_drain.h"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,29 +48,39 @@ bool no_drain_comparison(const Settings& settings, const CaseRecord& c, Streams&
     const double phi = std::asin(sine);
     return elliptic_f(phi, k_prime, row_error) / K_prime;
   };
-  // Run at once, each row keeps its own error; the first failing row in table order counts,
-  // as it would in order (the test seam's call count included: row i is the (i+1)-th call).
+  // Run at once (worth it for long tables only), each row keeps its own error and text; the
+  // first failing row in table order counts, as it would in order (the test seam's call count
+  // included: row i is the (i+1)-th call from here).
   const int rows = settings.surface_points - 1;
-  std::vector<double> ordinates;
-  std::vector<NumericError> row_errors;
-  if (parallel != nullptr && rows > 1) {
-    ordinates.resize(static_cast<std::size_t>(rows));
-    row_errors.resize(static_cast<std::size_t>(rows));
-    parallel->run(rows, [&](int row) {
-      NumericError& row_error = row_errors[static_cast<std::size_t>(row)];
-      if (error.fail_on_call > row) row_error.fail_on_call = error.fail_on_call - row;
-      ordinates[static_cast<std::size_t>(row)] = ordinate(row + 1, row_error);
+  constexpr int kRowsWorthSharing = 64;
+  struct Row {
+    NumericError error;
+    std::string report, surface;
+  };
+  std::vector<Row> computed;
+  if (parallel != nullptr && rows >= kRowsWorthSharing) {
+    computed.resize(static_cast<std::size_t>(rows));
+    parallel->run(rows, [&](int index) {
+      Row& row = computed[static_cast<std::size_t>(index)];
+      if (error.fail_on_call > index) row.error.fail_on_call = error.fail_on_call - index;
+      const double X = surface_fraction(settings, index + 1);
+      const double Y = ordinate(index + 1, row.error);
+      if (row.error.failed()) return;
+      row.report = pair_text(X, Y, report.precision());
+      row.surface = pair_text(X, 1 - Y, surface.precision());
     });
   }
   for (int i = 1; i < settings.surface_points; ++i) {
-    const double X = surface_fraction(settings, i);
-    double Y;
-    if (ordinates.empty()) {
-      Y = ordinate(i, error);
-    } else {
-      Y = ordinates[static_cast<std::size_t>(i - 1)];
-      error.message = row_errors[static_cast<std::size_t>(i - 1)].message;
+    if (!computed.empty()) {
+      Row& row = computed[static_cast<std::size_t>(i - 1)];
+      error.message = row.error.message;
+      if (error.failed()) return false;
+      report.line_feed() << row.report;
+      surface.line_feed() << row.surface;
+      continue;
     }
+    const double X = surface_fraction(settings, i);
+    const double Y = ordinate(i, error);
     if (error.failed()) return false;
     report.line_feed() << X << sep << Y;
     surface.line_feed() << X << sep << 1 - Y;

@@ -26,6 +26,14 @@ class IterationsBatch {
   }
   /// Runs every call at once when there is a ParallelFor; otherwise nothing happens yet.
   void run();
+  /// True when run() has computed every call already (on several threads).
+  bool computed() const { return ran_ && parallel_ != nullptr; }
+  /// Call i's outputs once computed(), without its messages; false when it failed.
+  bool peek(std::size_t i, double& S1, double& S2) const {
+    S1 = calls_[i].S1;
+    S2 = calls_[i].S2;
+    return !calls_[i].failed;
+  }
   /// Call i's outputs in S1, S2 and its messages on `err`; false when it failed. Take the calls
   /// in order, up to the first failure.
   bool take(std::size_t i, double& S1, double& S2);

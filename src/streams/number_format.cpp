@@ -105,4 +105,11 @@ std::string format_real(double v, int precision) {
   return std::string(text, len);
 }
 
+std::string pair_text(double a, double b, int precision) {
+  std::string text = format_real(a, precision);
+  text += column_separator;
+  text += format_real(b, precision);
+  return text;
+}
+
 }  // namespace vantrel

@@ -4,8 +4,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
+
+/// Between the values of a line in the data, trace and free-surface files and in the report's
+/// tables.
+inline constexpr std::string_view column_separator = "   ";
 
 /// Longest text format_real can produce, without the terminating zero.
 inline constexpr std::size_t max_real_text = 24;
@@ -16,5 +21,8 @@ std::size_t format_real(double v, int precision, char* out);
 
 /// Convenience form of format_real for tests and messages.
 std::string format_real(double v, int precision);
+
+/// Two reals as a row of a table writes them: a, the column separator, b.
+std::string pair_text(double a, double b, int precision);
 
 }  // namespace vantrel

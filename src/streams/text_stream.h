@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel {
+#include "streams/number_format.h"
 
-/// Between the values of a line in the data, trace and free-surface files and in the report's
-/// tables.
-inline constexpr std::string_view column_separator = "   ";
+namespace vantrel {
 
 /// Everything that the streams of one input set wrote, in the order it was written: the unit in
 /// which a worker hands a set's output to the writer. Checkpoints mark where the sequential

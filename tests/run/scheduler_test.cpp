@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +52,9 @@ const char* const kMixed =
     "[W 1\n"
     "20 1 0.3 2 1.2\n"
     "1 2 3\n";
+
+const char* const kLongTables =
+    "[P 20\n[A 0.01\n[N 100\n10 1 0.5 1 0.5\n12 1 0.6 2 0.5\n[N 20\n[P 5000\n8 1 0.5 1 0.5\n";
 
 struct Outputs {
   int status = 0;
@@ -138,6 +142,9 @@ TEST_F(Scheduler, EveryJobCountWritesTheSameBytes) {
       {"numeric error at the first call", kMixed, {}, {2, 1}},
       {"numeric error inside the table", kMixed, {}, {5, 9}},
       {"numeric error at the last row", kMixed, {}, {9, 10}},
+      // Tables long enough to be integrated and formatted on several threads.
+      {"long tables", kLongTables, {}, {}},
+      {"numeric error inside a long table", kLongTables, {}, {2, 40}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> names;
@@ -179,6 +186,16 @@ TEST_F(Scheduler, TheTestCasesReachWhatTheyName) {
   ASSERT_GT(fatal.err.size(), message.size());
   EXPECT_EQ(fatal.err.substr(fatal.err.size() - message.size()), message);
   EXPECT_EQ(fatal.out.find("No More Input Sets."), std::string::npos);
+
+  // In a long table the error falls among the rows: some are written, the rest are not.
+  const Outputs long_table = run_case(dir_, kLongTables, {"-j", "1"}, {}, {2, 40});
+  EXPECT_EQ(long_table.status, 1);
+  const std::string& out = long_table.files.at("out");
+  const std::size_t table = out.rfind("Free Surface without intermediate drain...");
+  ASSERT_NE(table, std::string::npos);
+  const auto rows = std::count(out.begin() + static_cast<std::ptrdiff_t>(table), out.end(), '\n');
+  EXPECT_GT(rows, 5);
+  EXPECT_LT(rows, 99);
 }
 
 TEST_F(Scheduler, AWorkerThatThrowsEndsTheRunAfterTheSetsBeforeIt) {
