@@ -20,11 +20,7 @@ namespace {
 
 /// True when every setting that any set of `input` runs with is small.
 bool cheap(const std::string& input) {
-  struct AnyTrace : TraceSwitch {
-    bool opened = false;
-    bool trace_opened() const override { return opened; }
-    bool open_trace_file() override { return opened = true; }
-  } trace;
+  TraceNotWritten trace;
   Settings s;
   CaseRecord record;
   InputFile in;

@@ -31,16 +31,6 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
   return false;
 }
 
-/// The reader's trace switch of --count-sets: tracing changes no count, and no file is made.
-class NoTraceFile : public TraceSwitch {
- public:
-  bool trace_opened() const override { return opened_; }
-  bool open_trace_file() override { return opened_ = true; }
-
- private:
-  bool opened_ = false;
-};
-
 int count_sets(Program& program) {
   Streams& streams = program.streams;
   const std::string& input = program.control.names.input;
@@ -50,7 +40,7 @@ int count_sets(Program& program) {
   }
   TextStream rejections;
   rejections.capture();
-  NoTraceFile trace;
+  TraceNotWritten trace;  // tracing changes no count
   long long count = 0;
   while (next_input_set(program.settings, program.record, streams.input_file, rejections, trace) ==
          ReadResult::set_ready) {

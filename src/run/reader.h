@@ -21,6 +21,17 @@ class TraceSwitch {
   ~TraceSwitch() = default;
 };
 
+/// A trace switch for reading without writing (counting sets, reading ahead): every request to
+/// open the trace file succeeds, and no file is made.
+class TraceNotWritten : public TraceSwitch {
+ public:
+  bool trace_opened() const override { return opened_; }
+  bool open_trace_file() override { return opened_ = true; }
+
+ private:
+  bool opened_ = false;
+};
+
 /// Reads items until an input set is accepted (its values are then in `record`), the input ends,
 /// or a T setting needs a trace file that cannot be opened. Applies setting lines as it meets
 /// them and rejects invalid sets with a message on `out` (standard output).

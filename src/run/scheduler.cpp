@@ -282,11 +282,7 @@ bool Pipeline::jobs_from_start(long long low, long long high, std::vector<SetJob
     program_.streams.out.flush();
     return false;
   }
-  struct NoTrace : TraceSwitch {
-    bool opened = false;
-    bool trace_opened() const override { return opened; }
-    bool open_trace_file() override { return opened = true; }
-  } trace;
+  TraceNotWritten trace;
   Settings settings;
   CaseRecord read;
   TextStream discard;
@@ -305,8 +301,8 @@ bool Pipeline::compute_carry_before(long long number) {
   std::vector<SetJob> chain(earlier_.begin(), earlier_.end());
   CaseRecord base;
   std::size_t start = 0;
-  std::size_t unwalked =
-      chain.size();  // chain[0, unwalked) is not yet known to need its predecessor
+  // chain[0, unwalked) has not yet been solved on its own.
+  std::size_t unwalked = chain.size();
   for (;;) {
     bool found = false;
     for (std::size_t i = unwalked; i-- > 0;) {
