@@ -73,9 +73,9 @@ class Bounds(TempDirTest):
                 self.assertIn(expected, str(caught.exception))
         deck = vantrel.Deck().add_set(**SET).add_set(**SET)
         with self.assertRaisesRegex(ValueError, r"^after set 2: points = 3 is below"):
-            deck.set(points=3)
+            deck.change_settings(points=3)
         with self.assertRaisesRegex(ValueError, r"^after set 2: unknown setting 'pionts'"):
-            deck.set(pionts=20)
+            deck.change_settings(pionts=20)
         with self.assertRaisesRegex(ValueError, r"^set 3: points = 1 is below"):
             deck.add_set(**SET, points=1)
         self.assertEqual(len(deck), 2)
@@ -84,11 +84,11 @@ class Bounds(TempDirTest):
 class Text(TempDirTest):
     def test_round_trip_through_the_program(self):
         deck = vantrel.Deck(**QUICK, trace=True)
-        deck.comment("a study with a long comment: " + "word " * 120 + "\nand a second line")
+        deck.add_comment("a study with a long comment: " + "word " * 120 + "\nand a second line")
         # Reals that need all 17 digits, and a small and a large one.
         for L_h, B_h in [(10, 0.1 + 0.2), (10 / 3, 1 / 3), (12.5, 2.5e-3), (1234.5, 20)]:
             deck.add_set(L_h=L_h, B_h=B_h, L1_L=0.5, b_h=0.5, h1_h=0.75)
-        deck.set(points=30, free_surfaces=0)
+        deck.change_settings(points=30, free_surfaces=0)
         deck.add_set(**SET, comparison=False)
         text = deck.text()
         self.assertTrue(all(len(line.encode()) <= 265 for line in text.splitlines()))
@@ -101,11 +101,14 @@ class Text(TempDirTest):
 
         run = vantrel.run(deck, workdir=self.dir)
         self.assertNotIn("Incorrect", run.stdout)
-        data = run.data
+        printed, data = run.printed, run.data
         six = lambda v: float(f"{v:.6g}")  # noqa: E731
         for column in ("L_h", "B_h", "b_h", "h1_h"):
-            self.assertEqual(list(data[column]), [six(s[column]) for s in deck.sets], column)
-        self.assertEqual(list(data["L1_h"]), [six(s["L1_L"] * s["L_h"]) for s in deck.sets])
+            self.assertEqual(list(printed[column]), [six(s[column]) for s in deck.sets], column)
+            self.assertEqual(list(data[column]), [s[column] for s in deck.sets], column)
+        self.assertEqual(list(printed["L1_h"]), [six(s["L1_L"] * s["L_h"]) for s in deck.sets])
+        self.assertEqual(list(data["L1_h"]), [s["L1_L"] * s["L_h"] for s in deck.sets])
+        self.assertEqual(list(data["points"]), [20] * 4 + [30])
         self.assertEqual([r.points for r in run.sets], [20] * 4 + [30])
         self.assertEqual([len(s.profile) for s in run.surfaces], [12] * 4 + [0])
         self.assertEqual([len(s.comparison) for s in run.surfaces], [6] * 4 + [0])

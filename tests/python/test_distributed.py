@@ -21,11 +21,11 @@ from distributed import Client, LocalCluster  # noqa: E402
 def study():
     """Settings changes, tracing switched on midway, a failed set and tables switched off."""
     deck = vantrel.Deck(**QUICK)
-    deck.comment("distributed against local")
+    deck.add_comment("distributed against local")
     deck.add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5], b_h=1, h1_h=0.5))
-    deck.set(trace=1, comparison=0).add_set(**SET)
-    deck.set(**FAILING).add_set(**SET)
-    deck.set(accuracy=0.01, max_main_iterations=100, free_surfaces=0, comparison=1)
+    deck.change_settings(trace=1, comparison=0).add_set(**SET)
+    deck.change_settings(**FAILING).add_set(**SET)
+    deck.change_settings(accuracy=0.01, max_main_iterations=100, free_surfaces=0, comparison=1)
     deck.add_sets(vantrel.sweep(L_h=15, B_h=[1, 2], L1_L=0.5, b_h=1, h1_h=[0.5, 1]))
     return deck
 
@@ -79,7 +79,7 @@ class Distributed(TempDirTest):
         self.assert_same_run(local, remote)
 
     def test_status_one_stops_the_merge_where_the_whole_run_stops(self):
-        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).set(trace=1).add_sets([SET] * 3)
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).change_settings(trace=1).add_sets([SET] * 3)
         caught = []
         for where, options in (("local", {}), ("remote", {"client": self.client, "chunk_sets": 1})):
             os.mkdir(self.path(where))
@@ -92,7 +92,7 @@ class Distributed(TempDirTest):
         self.assertEqual(str(remote), "Unable to Open File case.trc for Trace Output.")
         self.assertEqual(remote.status, 1)
         self.assert_same_run(local.run, remote.run)
-        self.assertEqual(list(remote.run.data["set"]), [1, 2, 3])
+        self.assertEqual(list(remote.run.data.index), [1, 2, 3])
 
     def test_a_worker_killed_mid_run_changes_no_byte(self):
         # Strict settings, so that a chunk runs long enough to lose its worker.

@@ -17,7 +17,7 @@ deck = vantrel.Deck(points=20, accuracy=0.01, surface_points=5).add_set(10, 1, 0
 run = vantrel.run(deck, workdir="small", jobs=1)
 print(vantrel.__file__)
 print(vantrel.find_binary())
-print(run.data.loc[0, "qc_kh"] > 0, len(run.surfaces[0].profile))
+print(run.data.loc[1, "qc_kh"] > 0, len(run.surfaces[0].profile))
 """
 
 

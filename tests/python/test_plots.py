@@ -19,7 +19,7 @@ class Charts(TempDirTest):
         deck = vantrel.Deck(**QUICK, comparison=0)
         # L/h given out of order: the curves are drawn along x all the same.
         deck.add_sets(vantrel.sweep(L_h=[20, 5, 10], B_h=1, L1_L=0.5, b_h=1, h1_h=[0.5, 0.25]))
-        deck.set(**FAILING).add_set(**SET)
+        deck.change_settings(**FAILING).add_set(**SET)
         self.run_ = vantrel.run(deck, workdir=self.dir)
         self.assertEqual(int(self.run_.data["failed"].sum()), 1)
 
@@ -42,7 +42,7 @@ class Charts(TempDirTest):
         self.assertEqual((axes.get_xlabel(), axes.get_ylabel()), ("L/h", "qc/kh"))
         by_position = vantrel.design_chart(self.run_.data_path, x="h1_h", y="qd_kh", by="L1_L")
         self.assertEqual([c[0] for c in curves(by_position)], ["L1/L = 0.5"])
-        with self.assertRaisesRegex(ValueError, "no column 'q_kh'; the columns are set, L_h"):
+        with self.assertRaisesRegex(ValueError, "no column 'q_kh'; the columns are L_h, B_h"):
             vantrel.design_chart(self.run_, x="L_h", y="q_kh")
 
     def test_chart_and_plot_commands(self):

@@ -47,7 +47,7 @@ class GoldenRuns(TempDirTest):
         self.assertEqual(shapes(surfaces), [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)),
                                             (3, (0, 2), (0, 2)), (4, (22, 2), (0, 2))])
         self.assertEqual(list(surfaces[0].profile[11]), [0.6, 0.5])  # the end of the drain
-        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:43: a table that the report does not have"):
+        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:1: set 1's profile has 22 rows, the report's tables 42"):
             vantrel.read_fs(golden("series", "fs"), report=golden("example", "out"))
 
     def test_trace_keeps_fifteen_digits(self):
@@ -62,11 +62,11 @@ class GoldenRuns(TempDirTest):
 class SwitchedOffTables(TempDirTest):
     def test_every_set_gets_its_own_tables(self):
         deck = vantrel.Deck(**QUICK).add_set(**SET)
-        deck.set(comparison=0).add_set(**SET)
-        deck.set(free_surfaces=0, comparison=1).add_set(**SET)
-        deck.set(comparison=0).add_set(**SET)
-        deck.set(**FAILING).add_set(**SET)
-        deck.set(free_surfaces=1, comparison=1, accuracy=0.01, max_main_iterations=100)
+        deck.change_settings(comparison=0).add_set(**SET)
+        deck.change_settings(free_surfaces=0, comparison=1).add_set(**SET)
+        deck.change_settings(comparison=0).add_set(**SET)
+        deck.change_settings(**FAILING).add_set(**SET)
+        deck.change_settings(free_surfaces=1, comparison=1, accuracy=0.01, max_main_iterations=100)
         deck.add_set(**SET)
         run = vantrel.run(deck, workdir=self.dir)
         self.assertEqual(list(run.data["failed"]), [False] * 4 + [True, False])
