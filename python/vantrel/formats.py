@@ -90,12 +90,15 @@ def parse_rows(pieces):
     if text.count(b" ") != 3 * rows or text.count(b"   ") != rows:
         return None
     numbers = parse_reals([text])
-    if numbers.size != 2 * rows or text.translate(None, _ROW_CHARACTERS):
+    if numbers.size != 2 * rows or text.translate(None, _ROW_CHARACTERS) or text.endswith(
+            (b".", b"e", b"-", b"+")) or any(bad in text for bad in _UNFINISHED):
         return None
     return numbers.reshape(-1, 2)
 
 
 _ROW_CHARACTERS = b"-+.0123456789enaif \n"
+# A number the format never ends like this, though numpy reads it.
+_UNFINISHED = [a + b for a in (b".", b"e", b"e-", b"e+", b"-") for b in (b" ", b"\n")]
 
 
 def bad_line(pattern, body):

@@ -268,8 +268,8 @@ def _fractions(n):
 def _table_fault(path, data, report, name, start, n):
     table = getattr(report, name)
     raise FormatError(str(path), line_at(data, start),
-                      f"set {report.number}'s {_LABELS[name]} table has {len(table)} rows, "
-                      f"not the {n + 1} rows at the abscissas of {n} surface points")
+                      f"set {report.number}'s {_LABELS[name]} table: {len(table)} rows, where "
+                      f"{n} surface points give {n + 1} rows at fixed abscissas")
 
 
 def _located(path, data, check, at=0):

@@ -241,7 +241,9 @@ class Run:
     @functools.cached_property
     def sets(self):
         """The report, one SetReport per set."""
-        return read_out(self.report_path, cut_last=self._last_unsaved())
+        inputs = self._inputs()
+        points = None if inputs is None else list(inputs["surface_points"])
+        return read_out(self.report_path, surface_points=points, cut_last=self._last_unsaved())
 
     @functools.cached_property
     def surfaces(self):

@@ -135,6 +135,50 @@ class DamagedFiles(TempDirTest):
                 with self.assertRaisesRegex(vantrel.FormatError, error):
                     readers[ext](self.write(f"x.{ext}", text))
 
+    # (golden file, where to cut: after the first occurrence of this text, or a count of bytes
+    # to drop from the end; reader options; the error, None when read)
+    CUTS = [
+        (("series", "dat"), 3, {}, r"x\.dat:5: the last line has no line feed: the file was cut"),
+        (("example", "trc"), 3, {}, r"x\.trc:9: the last line has no line feed"),
+        (("example", "out"), "\n0.8   0.7932", {"cut_last": True},
+         r"x\.out:\d+: the file ends inside the comparison table of set 1: it was cut"),
+        (("example", "out"), "\n0.05   0.33", {}, r"x\.out:41: the file ends inside the CDE table of set 1"),
+        # What a failure in the last set's free surface leaves, or a cut in the last number.
+        (("example", "out"), "\n0.05   0.33", {"cut_last": True}, None),
+        (("example", "out"), "\n0.05   0.", {"cut_last": True}, r"x\.out:41: unexpected line: '0.05   0.'"),
+        (("example", "fs"), "\n0.0125   0.88", {}, r"x\.fs:\d+: the file ends inside the profile of set 1"),
+        (("example", "fs"), "\n0.0125   0.88", {"cut_last": True}, None),
+    ]
+
+    def test_cut_files(self):
+        readers = {"dat": vantrel.read_dat, "out": vantrel.read_out, "fs": vantrel.read_fs,
+                   "trc": vantrel.read_trc}
+        for (case, ext), cut, options, error in self.CUTS:
+            with self.subTest(ext=ext, cut=cut, options=options):
+                text = read_bytes(golden(case, ext))
+                text = text[:-cut] if isinstance(cut, int) else \
+                    text[:text.index(cut.encode()) + len(cut)]
+                path = self.write(f"x.{ext}", text)
+                if error is None:
+                    readers[ext](path, **options)
+                else:
+                    with self.assertRaisesRegex(vantrel.FormatError, error):
+                        readers[ext](path, **options)
+
+    def test_row_counts_against_the_surface_points(self):
+        text = read_bytes(golden("example", "out")).decode()
+        cases = [(text, 20, None), (text, 10, r"set 1's CDE table: 21 rows, where 10 surface points give 11"),
+                 (text.replace("\n0.1   0.", "\n0.11   0.", 1), None, r"set 1's CDE table: 21 rows, where 20"),
+                 (text.replace("\n0.7   0.991407", "", 1), None, r"set 1's CDE table: 20 rows, where 19")]
+        for text, points, error in cases:
+            with self.subTest(points=points, error=error):
+                path = self.write("x.out", text)
+                if error is None:
+                    self.assertEqual(len(vantrel.read_out(path, surface_points=points)[0].cde), 21)
+                else:
+                    with self.assertRaisesRegex(vantrel.FormatError, error):
+                        vantrel.read_out(path, surface_points=points)
+
     def test_not_a_text_file(self):
         path = self.write("x.dat", b"Set_No.\xff\xfe\n")
         with self.assertRaisesRegex(vantrel.FormatError, r"x\.dat: not a text file"):
