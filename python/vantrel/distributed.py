@@ -10,7 +10,7 @@ from . import process
 from .runner import (EXTENSIONS, Run, VantrelError, _decode, check, find_binary, output_names,
                      prepare, timed_out)
 
-# Dask warns of task arguments above 1 MB: the input travels in pieces below that.
+# Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000
 
 
@@ -140,7 +140,8 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
     token = uuid.uuid4().hex
     # The input is in the graph once, as a task of its pieces, not once per chunk; unlike
     # scattered data, Dask can compute it again when the worker holding it is lost.
-    pieces = [text[i:i + _PIECE] for i in range(0, len(text), _PIECE)] or [b""]
+    pieces = [client.submit(_input_text, text[i:i + _PIECE], key=f"vantrel-piece-{i}-{token}")
+              for i in range(0, len(text), _PIECE)] or [b""]
     shared = client.submit(_input_text, *pieces, key=f"vantrel-input-{token}")
     try:
         count = client.submit(count_sets, shared, input_name, binary,

@@ -8,9 +8,12 @@ import tempfile
 import threading
 import time
 import unittest
+import warnings
 from unittest import mock
 
-from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, read_bytes, vantrel
+import numpy
+
+from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, fake_program, read_bytes, vantrel
 
 # Spawned worker processes import the package from here.
 os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
@@ -114,6 +117,24 @@ class Distributed(TempDirTest):
         os.kill(pids[victim], signal.SIGKILL)
         remote.join(120)
         self.assert_same_run(local, result["run"])
+
+    def test_options_mean_what_they_mean_locally(self):
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3)
+        # An input of over 1 MB travels without Dask's warning of a large object in the graph.
+        deck.add_comment("a long comment " * 80000)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            remote = vantrel.run(deck, workdir=self.path("remote"), client=self.client,
+                                 chunk_sets=numpy.int64(2), jobs=numpy.int64(1), progress=False)
+        self.assertEqual([str(w.message) for w in caught if "arge" in str(w.message)], [])
+        self.assertEqual(len(remote.data), 3)
+        with self.assertRaisesRegex(ValueError, "jobs must be a whole number, 1 or more, not 0"):
+            vantrel.run(deck, workdir=self.dir, client=self.client, jobs=0)
+        slow = fake_program(self.dir, "slow", "printf 'For Input Set No. 1 ...'; sleep 30\n")
+        with self.assertRaises(vantrel.RunTimeout) as error:
+            vantrel.run(deck, workdir=self.path("stopped"), client=self.client, binary=slow,
+                        chunk_sets=1, timeout=1, progress=False)
+        self.assertIn("did not finish within 1 s", str(error.exception))
 
     def test_a_failure_on_the_cluster_leaves_no_merged_file(self):
         with self.assertRaisesRegex(vantrel.VantrelError, "binary argument names '/nonexistent/vantrel'"):
