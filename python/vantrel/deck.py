@@ -153,28 +153,30 @@ class Deck:
     Parameters
     ----------
     accuracy : float, optional
-        A: the relative accuracy of the integrals (default 0.0001).
+        A: share of an integral that its last piece may add (default 0.0001, 1e-14 to 0.5).
     seepage_accuracy : float, optional
-        S: the relative change of the discharges that ends the main iteration (default 0.01).
+        S: relative change of the discharges that ends the outer iteration (default 0.01,
+        1e-14 to 0.5).
     max_main_iterations : int, optional
-        I: the most passes of the main iteration (default 100).
+        I: outer passes per set (default 100, 2 to 10000).
     points : int, optional
-        P: the Simpson intervals of each piece of an integral (default 500).
+        P: Simpson intervals per piece (default 500, 4 to 30000).
     surface_points : int, optional
-        N: the free-surface tables have N - 1 computed rows (default 20).
+        N: intervals of each free-surface table (default 20, 2 to 20000).
     trace : int, optional
-        T: nonzero writes a trace line per pass (default 0).
+        T: nonzero writes the trace file (default 0).
     free_surfaces : int, optional
         F: nonzero writes the free-surface tables (default 1).
     comparison : int, optional
-        W: nonzero writes the case without the intermediate drain (default 1).
+        W: nonzero writes the comparison case without the intermediate drain (default 1).
 
     Notes
     -----
-    The ratios of a set: L_h the length of the cell (the distance between the outer drains),
-    B_h the width of the outer drains, L1_L the position of the intermediate drain as a
-    fraction of the cell, b_h the width of the intermediate drain and h1_h its level, all
-    relative to h. An omitted setting keeps the program's default and is not written.
+    The five ratios of a set, all relative to h: L_h the length of the cell, B_h the width
+    of the drain at the start of the cell, L1_L the position of the intermediate drain (as a
+    share of L), b_h the width of the intermediate drain and h1_h its level. An omitted
+    setting keeps the program's default and is not written; a value the program would clamp
+    is refused.
     """
 
     def __init__(self, accuracy: float = None, seepage_accuracy: float = None,
