@@ -101,6 +101,26 @@ class TidyData(TempDirTest):
                                                 "Discountinuing this set...")
         self.assertEqual(data["qc_kh"].count(), 1)
 
+    def test_surfaces_as_one_long_table_and_a_sweep_as_an_array(self):
+        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5],
+                                                            b_h=1, h1_h=0.5))
+        run = vantrel.run(deck, workdir=self.dir)
+        surfaces = run.surface_frame()
+        self.assertEqual(list(surfaces.columns), ["set", "table", "x", "y"])
+        self.assertEqual(surfaces.groupby(["set", "table"], observed=True).size().tolist(),
+                         [12, 6] * 4)
+        self.assertEqual(surfaces.iloc[0][["x", "y"]].tolist(), [0.0, 1.0])
+        try:
+            import xarray  # noqa: F401
+        except ImportError:
+            self.skipTest("xarray is not installed")
+        array = run.to_xarray()
+        self.assertEqual(dict(array.sizes), {"L_h": 2, "L1_L": 2})
+        self.assertEqual(float(array["qc_kh"].sel(L_h=20, L1_L=0.5)),
+                         run.data.loc[4, "qc_kh"])
+        with self.assertRaisesRegex(ValueError, "not a full sweep over L_h, L1_L: 3 sets for 4"):
+            vantrel.runner.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
+
     def test_rejected_sets_are_listed_and_numbers_kept(self):
         text = "[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5\n20 1 0.5 1 0.5\n0 1 1 1 1\n"
         run = vantrel.run(self.write("hand.in", text))
