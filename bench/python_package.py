@@ -6,7 +6,8 @@ usage: VANTREL=build/vantrel /usr/bin/python3 bench/python_package.py [--sets N]
 The program solves 100 sets once, at the default settings (20 surface points, free surfaces
 and the comparison on); their files are repeated, renumbered, up to N sets, so that the
 readers meet files of a real run's shape without solving them all. Each step runs in a
-process of its own and reports its time and its peak memory above the process's start.
+process of its own and reports its time, the size of what it returns and its peak memory
+above that.
 """
 
 import argparse
@@ -19,29 +20,34 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
 
 STEPS = {
-    "deck": "deck = vantrel.Deck()\n"
+    "deck": "table = vantrel.Deck()\n"
             "for i in range(N):\n"
-            "    deck.add_set(5 + i * 1e-4, 1, 0.3 + (i % 7) * 0.05, 1, 0.25 + (i % 4) * 0.25)\n"
-            "deck.write(os.path.join(DIR, 'deck.in'))\n",
+            "    table.add_set(5 + i * 1e-4, 1, 0.3 + (i % 7) * 0.05, 1, 0.25 + (i % 4) * 0.25)\n"
+            "table.write(os.path.join(DIR, 'deck.in'))\n",
     "read_dat": "table = vantrel.read_dat(os.path.join(DIR, 'big.dat'))\n",
     "read_out": "table = vantrel.read_out(os.path.join(DIR, 'big.out'))\n",
-    "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), "
-               "report=os.path.join(DIR, 'big.out'))\n",
+    "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'))\n",
+    "read_fs, report": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), report=REPORT)\n",
     "Run.data": "run = vantrel.runner.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
                 "('in', 'out', 'dat', 'fs', 'trc')])\ntable = run.data\n",
 }
 
+# Time first; then the memory, traced in a second pass (tracing slows the step down): the
+# table's own size once the step is done, and the peak above it during the step.
 MEASURE = """
-import os, resource, sys, time
+import os, sys, time, tracemalloc
 sys.path.insert(0, {package!r})
 import vantrel, numpy, pandas, vantrel.runner
 N, DIR = {sets}, {directory!r}
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+REPORT = vantrel.read_out(os.path.join(DIR, 'big.out')) if {report} else None
 start = time.perf_counter()
 {step}
 seconds = time.perf_counter() - start
-peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print(seconds, (peak - before) / 1024)
+del table
+tracemalloc.start()
+{step}
+size, peak = tracemalloc.get_traced_memory()
+print(seconds, size / 1e6, (peak - size) / 1e6)
 """
 
 
@@ -89,11 +95,11 @@ def main():
     print(f"{args.sets} sets; files: " + ", ".join(f".{e} {s:.0f} MB" for e, s in sizes.items()))
     for name, step in STEPS.items():
         code = MEASURE.format(package=os.path.join(HERE, "..", "python"), sets=args.sets,
-                              directory=directory, step=step)
+                              directory=directory, step=step, report="REPORT" in step)
         result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                                 check=True)
-        seconds, megabytes = map(float, result.stdout.split())
-        print(f"{name:10} {seconds:6.2f} s  {megabytes:6.0f} MB peak above the start")
+        seconds, size, above = map(float, result.stdout.split())
+        print(f"{name:16} {seconds:6.2f} s   table {size:5.0f} MB   peak {above:5.0f} MB above it")
 
 
 if __name__ == "__main__":

@@ -82,23 +82,23 @@ def parse_reals(pieces):
         return numpy.fromstring(b" ".join(pieces), sep=" ")
 
 
-def parse_rows(pieces):
-    """The rows of many table pieces ("\\nX   Y" each) as one n x 2 array, or None when a row
-    is not two numbers separated by three blanks."""
-    text = b"".join(pieces)
+def parse_rows(text):
+    """The rows of table text ("\\nX   Y" each) as one n x 2 array, or None when a row is not
+    two numbers separated by three blanks."""
     rows = text.count(b"\n")
     if text.count(b" ") != 3 * rows or text.count(b"   ") != rows:
         return None
     numbers = parse_reals([text])
     if numbers.size != 2 * rows or text.translate(None, _ROW_CHARACTERS) or text.endswith(
-            (b".", b"e", b"-", b"+")) or any(bad in text for bad in _UNFINISHED):
+            (b".", b"e", b"-", b"+")) or b"X " in text.translate(_UNFINISHED):
         return None
     return numbers.reshape(-1, 2)
 
 
 _ROW_CHARACTERS = b"-+.0123456789enaif \n"
-# A number the format never ends like this, though numpy reads it.
-_UNFINISHED = [a + b for a in (b".", b"e", b"e-", b"e+", b"-") for b in (b" ", b"\n")]
+# A number that ends in one of ".e+-" is never written, though numpy reads it: these become X
+# and a line feed a blank, so that one search finds them.
+_UNFINISHED = bytes.maketrans(b".e+-\n", b"XXXX ")
 
 
 def bad_line(pattern, body):

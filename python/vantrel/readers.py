@@ -212,22 +212,26 @@ def _fill(path, data, pending, first=b"\n0.0   0.0", last=b"\n1.0   1.0", check=
     first row, the rows and, when closed, the fixed last row. Returns the layout of the
     tables: their owners' positions in pending, attributes, row counts and closed flags.
     """
-    pieces, owners, names, counts, closes = [], [], [], [], []
+    pieces, owners, names = [], [], []
     for position, (_, tables, _) in enumerate(pending):
         for name, text, closed in tables:
-            pieces += (first, text, last) if closed else (first, text)
+            # Each table is one piece, so that the line feeds of the joint text count its rows.
+            pieces.append(first + text + last if closed else first + text)
             owners.append(position)
             names.append(name)
-            counts.append(text.count(b"\n") + 1 + closed)
-            closes.append(closed)
-    numbers = formats.parse_rows(pieces)
+    text = b"".join(pieces)
+    numbers = formats.parse_rows(text)
     if numbers is None:
         _located(path, data, check, pending[0][2])
-    offset = 0
-    for position, name, count in zip(owners, names, counts):
-        setattr(pending[position][0], name, numbers[offset:offset + count])
-        offset += count
-    return numbers, owners, names, numpy.array(counts, dtype=int), numpy.array(closes, bool)
+    ends = numpy.cumsum([len(piece) for piece in pieces])
+    feeds = numpy.flatnonzero(numpy.frombuffer(text, dtype=numpy.uint8) == 10)
+    counts = numpy.diff(numpy.searchsorted(feeds, ends), prepend=0)
+    stops = numpy.cumsum(counts)
+    for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
+                                           stops.tolist()):
+        setattr(pending[position][0], name, numbers[start:stop])
+    closes = numpy.array([closed for _, tables, _ in pending for _, _, closed in tables], bool)
+    return numbers, owners, names, counts, closes
 
 
 def _check_tables(path, data, pending, layout, points):
