@@ -115,8 +115,9 @@ def _merge(used, paths):
     return merged
 
 
-def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, chunk_sets=None,
-                    name="run", progress=True, timeout=None):
+def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary=None,
+                    chunk_sets: int = None, name: str = "run", progress=True,
+                    timeout: float = None) -> "Run":
     """Runs a Deck or input file on a Dask cluster in chunks of sets; returns a Run.
 
     The files and console text are byte for byte those of a local run. Each chunk runs on a

@@ -103,24 +103,23 @@ class _PlainProgress:
     """'vantrel: N of M sets done' on standard error, once a second at most, after a second."""
 
     def __init__(self, total):
-        self.total, self.start, self.last, self.shown = total, time.monotonic(), None, False
+        self.total, self.last, self.shown = total, time.monotonic(), False
+        self.open_line = False  # a line updated in place on a terminal, not yet ended
 
     def __call__(self, done, total=None):
         now = time.monotonic()
-        final = done >= self.total
-        if now - self.start < 1 or (self.last is not None and now - self.last < 1
-                                    and not final):
-            if not (final and self.shown):
-                return
+        if now - self.last < 1 and not (done >= self.total and self.shown):
+            return
         self.last, self.shown = now, True
         if sys.stderr.isatty():
-            print(f"\rvantrel: {done} of {self.total} sets done", end="\n" if final else "",
-                  file=sys.stderr, flush=True)
+            self.open_line = done < self.total
+            print(f"\rvantrel: {done} of {self.total} sets done",
+                  end="" if self.open_line else "\n", file=sys.stderr, flush=True)
         else:
             print(f"vantrel: {done} of {self.total} sets done", file=sys.stderr, flush=True)
 
     def close(self):
-        if self.shown and self.last is not None and sys.stderr.isatty():
+        if self.open_line:
             print(file=sys.stderr, flush=True)
 
 

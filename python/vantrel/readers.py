@@ -59,7 +59,7 @@ def _checked_lines(path, data, header, bad_line, check):
     return body
 
 
-def read_dat(path):
+def read_dat(path) -> "pandas.DataFrame":
     """Reads a data file (.dat) into a DataFrame, one row per set, with a boolean failed column.
 
     Parameters
@@ -296,7 +296,7 @@ def _cut_at_end(path, data, what, number):
                       f"it)")
 
 
-def read_out(path, surface_points=None, cut_last=False):
+def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     """Reads a report file (.out) into a list of SetReport, one per set in file order.
 
     Parameters
@@ -426,7 +426,7 @@ def _fs_tables(path, data, cut_last):
     return tables
 
 
-def read_fs(path, report=None, cut_last=False):
+def read_fs(path, report=None, cut_last: bool = False) -> list:
     """Reads a free-surface file (.fs) into a list of Surface, in set order.
 
     Without a report, a comparison table that follows a complete profile is taken as that
@@ -484,7 +484,7 @@ def read_fs(path, report=None, cut_last=False):
     return surfaces
 
 
-def surface_frame(surfaces):
+def surface_frame(surfaces) -> "pandas.DataFrame":
     """Surfaces as one long DataFrame: set, table ("profile" or "comparison"), x, y.
 
     x is x/L and y is 1 - y/h (y/h itself on the GHI rows when h1/h is exactly 1), as in the
@@ -518,7 +518,7 @@ class Trace:
     passes: "pandas.DataFrame"
 
 
-def read_trc(path):
+def read_trc(path) -> list:
     """Reads a trace file (.trc) into a list of Trace, one per traced set in set order.
 
     Raises FormatError for a line that is not the program's, and for a last line without

@@ -51,7 +51,7 @@ def _beside_package():
     return os.path.join(prefix, "bin", "vantrel")
 
 
-def find_binary(binary=None):
+def find_binary(binary=None) -> str:
     """Returns the path of the vantrel executable.
 
     The binary argument, else $VANTREL, else vantrel on PATH, else the program installed
@@ -349,8 +349,9 @@ def prepare(deck_or_path, workdir, name):
     return cwd, args, paths, deck
 
 
-def run(deck_or_path, workdir=None, jobs=None, binary=None, client=None, chunk_sets=None,
-        name="run", timeout=None, progress=True):
+def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
+        chunk_sets: int = None, name: str = "run", timeout: float = None,
+        progress=True) -> "Run":
     """Runs the program on a Deck or an input file and returns a Run.
 
     Parameters
