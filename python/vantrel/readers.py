@@ -11,7 +11,6 @@ and the set counts.
 
 import dataclasses
 import functools
-import io
 import itertools
 import re
 

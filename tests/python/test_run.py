@@ -1,7 +1,6 @@
 """run(): real runs of the program, the Run it returns, and the errors it raises."""
 
 import os
-import warnings
 from unittest import mock
 
 import numpy
