@@ -12,6 +12,7 @@ and the set counts.
 import dataclasses
 import functools
 import itertools
+import operator
 import re
 
 import numpy
@@ -162,6 +163,7 @@ _BATCH = 4096  # blocks whose table numbers are parsed at once: few calls, littl
 # The groups of a block's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
 # discharge or height, qd/kh.
 _SCALAR_GROUPS = list(range(2, 13)) + list(range(14, 18)) + list(range(19, 30)) + [31, 32]
+_scalars = operator.itemgetter(*_SCALAR_GROUPS)
 _INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
                if name in formats.INTEGER_FIELDS}
 
@@ -182,7 +184,7 @@ def _tables(groups):
 
 def _reports(path, data, blocks):
     """SetReports of many blocks' groups, their numbers parsed at once: [(report, tables)]."""
-    values = formats.parse_reals([g[i] for g, _ in blocks for i in _SCALAR_GROUPS])
+    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _ in blocks])
     if values.size != len(blocks) * len(_SCALAR_GROUPS):
         _located(path, data, _report_lines, blocks[0][1])
     reports = []
