@@ -15,7 +15,7 @@ using CommandLine = ScratchRun;
 
 TEST_F(CommandLine, MalformedOptionCreatesNothing) {
   write("in", "[P 20\n10 1 0.5 1 0.5\n");
-  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in"}) {
+  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in", "in --jobs 4"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(read("stdout.txt"), "") << args;
     std::string err = read("stderr.txt");
