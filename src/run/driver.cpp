@@ -23,6 +23,20 @@ void report_open_failure(TextStream& out, const std::string& name, const char* e
   out << "Unable to Open File " << name << ending;
 }
 
+/// Opens the input file; false, with the message written, when it cannot be opened or is UTF-16
+/// text, whose every set the reader would reject.
+bool open_input(Streams& streams, const std::string& input) {
+  if (!streams.input_file.open(input)) {
+    report_open_failure(streams.out, input, kInputEnding);
+    return false;
+  }
+  if (streams.input_file.utf16()) {
+    streams.err << "vantrel: " << input << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
+    return false;
+  }
+  return true;
+}
+
 /// Opening an output that is the input, or another output of this run, would destroy it.
 bool clashes(const std::string& name, const std::vector<const std::string*>& taken) {
   for (const std::string* other : taken) {
@@ -33,11 +47,7 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
 
 int count_sets(Program& program) {
   Streams& streams = program.streams;
-  const std::string& input = program.control.names.input;
-  if (!streams.input_file.open(input)) {
-    report_open_failure(streams.out, input, kInputEnding);
-    return 1;
-  }
+  if (!open_input(streams, program.control.names.input)) return 1;
   TextStream rejections;
   rejections.capture();
   TraceNotWritten trace;  // tracing changes no count
@@ -110,10 +120,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
                 << "\n";
     streams.out.flush();
   }
-  if (!streams.input_file.open(names.input)) {
-    report_open_failure(streams.out, names.input, kInputEnding);
-    return 1;
-  }
+  if (!open_input(streams, names.input)) return 1;
   // Every name is checked before any output is created, so a refused name leaves no file.
   if (clashes(names.report, {&names.input})) {
     report_open_failure(streams.out, names.report, kReportEnding);

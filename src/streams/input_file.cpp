@@ -23,6 +23,11 @@ bool InputFile::open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) return false;
   buffer_.resize(kChunk);
+  // Notepad and PowerShell begin UTF-8 text with a mark that would spoil the first item.
+  if (refill()) {
+    start_ = text_start(buffer_.data(), size_);
+    if (start_ == TextStart::utf8_mark) pos_ = mark_size(start_);
+  }
   return true;
 }
 
@@ -37,6 +42,7 @@ void InputFile::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   from_text_ = false;
+  start_ = TextStart::plain;
   pos_ = size_ = 0;
   eof_ = failed_ = false;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "streams/byte_order_mark.h"
+
 namespace vantrel {
 
 /// Reads the input one character at a time and keeps the stream's conditions: end of file
@@ -19,8 +21,11 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  /// Opens `path` for reading; false when it is missing, unreadable or a directory.
+  /// Opens `path` for reading; false when it is missing, unreadable or a directory. A UTF-8
+  /// byte-order mark at the start is skipped.
   bool open(const std::string& path);
+  /// True when the opened file starts with a UTF-16 byte-order mark: text the reader cannot read.
+  bool utf16() const { return start_ == TextStart::utf16; }
   /// Reads from `text` instead of a file.
   void open_text(std::string text);
   void close();
@@ -51,6 +56,7 @@ class InputFile {
 
   std::FILE* file_ = nullptr;
   bool from_text_ = false;
+  TextStart start_ = TextStart::plain;
   std::string name_;
   std::string buffer_;
   std::size_t pos_ = 0;

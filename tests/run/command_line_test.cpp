@@ -15,7 +15,7 @@ using CommandLine = ScratchRun;
 
 TEST_F(CommandLine, MalformedOptionCreatesNothing) {
   write("in", "[P 20\n10 1 0.5 1 0.5\n");
-  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in"}) {
+  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in", "in --jobs 4"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(read("stdout.txt"), "") << args;
     std::string err = read("stderr.txt");
@@ -40,6 +40,22 @@ TEST_F(CommandLine, HelpVersionAndCount) {
   }
   EXPECT_EQ(run("--count-sets missing"), 1);
   EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing for Input.\n");
+}
+
+TEST_F(CommandLine, ClosedStandardStreamsLeaveTheFilesAlone) {
+  // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and console text
+  // would land in it.
+  write("in", "[P 20\n[A 0.01\n[N 3\n[T 1\n10 1 0.5 1 0.5\n10 0 0.5 1 0.5\n[I 2\n8 1 0.5 1 0.5\n");
+  ASSERT_EQ(run("-j 1 in"), 0);
+  const std::string files[] = {"in.out", "in.dat", "in.fs", "in.trc"};
+  std::string expected[4];
+  for (int i = 0; i < 4; ++i) expected[i] = read(files[i]);
+  for (const char* closed : {"<&- >&- 2>&-", ">&-", "2>&-", "<&- >&-"}) {
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+      ASSERT_EQ(run(std::string(jobs) + " in", closed), 0) << closed;
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(read(files[i]), expected[i]) << closed << files[i];
+    }
+  }
 }
 
 TEST_F(CommandLine, NameAfterDoubleDashMayStartWithADash) {
