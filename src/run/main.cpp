@@ -13,7 +13,7 @@ int _dowildcard = 0;
 #endif
 
 int main(int argc, char** argv) {
-  // Static storage: the streams are flushed and closed however the process ends.
+  // Static storage: the streams are flushed and closed however main returns.
   static vantrel::Program program;
   program.streams.use_console();
   try {

@@ -19,13 +19,13 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  /// Opens `path` for reading; false when it is missing, unreadable or a directory.
+  /// Opens `path` for reading; false when it is missing, unreadable or a directory, the
+  /// system's reason then in open_error().
   bool open(const std::string& path);
+  int open_error() const { return open_error_; }
   /// Reads from `text` instead of a file.
   void open_text(std::string text);
   void close();
-  bool is_open() const { return file_ != nullptr || from_text_; }
-  const std::string& name() const { return name_; }
 
   /// The next character without taking it, or `end`; at the end of the input this sets the
   /// end-of-file condition. In the failed state no character can be had.
@@ -51,7 +51,7 @@ class InputFile {
 
   std::FILE* file_ = nullptr;
   bool from_text_ = false;
-  std::string name_;
+  int open_error_ = 0;
   std::string buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
