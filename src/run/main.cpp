@@ -15,7 +15,7 @@ int _dowildcard = 0;
 
 int main(int argc, char** argv) {
   vantrel::guard_standard_streams();
-  // Static storage: the streams are flushed and closed however the process ends.
+  // Static storage: the streams are flushed and closed however main returns.
   static vantrel::Program program;
   program.streams.use_console();
   try {
