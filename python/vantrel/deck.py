@@ -376,9 +376,21 @@ def _keep(values, invalid):
 def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     """Yields the cartesian product of the ratios (and settings) as dicts for Deck.add_set.
 
-    Each argument is a number or a sequence. Settings vary slowest, h1_h fastest. A
-    combination out of the program's bounds raises ValueError, or is left out with
-    invalid="skip".
+    Parameters
+    ----------
+    L_h, B_h, L1_L, b_h, h1_h : float or sequence of float
+        The ratios (see Deck); a number is the same in every set.
+    invalid : {"raise", "skip"}
+        What a combination out of the program's bounds does: raise ValueError, or be left
+        out. A setting out of range always raises.
+    **settings
+        Settings by name (as in Deck), each a value or a sequence; they vary slowest, h1_h
+        fastest.
+
+    Yields
+    ------
+    dict
+        The ratios and settings of one set.
     """
     if invalid not in ("raise", "skip"):
         raise ValueError(f"invalid must be 'raise' or 'skip', not {invalid!r}")
@@ -463,9 +475,22 @@ def _distribution(name, value):
 def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000):
     """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
-    Each ratio is a number (fixed), a (low, high) pair (uniform), or a Uniform, LogUniform or
-    Normal; a draw out of the program's bounds (for b/h: above L/h - L1/h of the same set) is
-    drawn again, up to max_draws times.
+    Parameters
+    ----------
+    n : int
+        The number of sets.
+    seed : int
+        The seed of numpy's default_rng: the same seed gives the same sets.
+    L_h, B_h, L1_L, b_h, h1_h : float, (low, high) or Distribution
+        A number (fixed), a (low, high) pair (uniform), or a Uniform, LogUniform or Normal.
+    max_draws : int
+        A set with a value out of the program's bounds (for b/h: above L/h - L1/h of the same
+        draw) is drawn again as a whole, up to this many times.
+
+    Yields
+    ------
+    dict
+        The five ratios of one set.
     """
     import numpy
 
