@@ -81,6 +81,26 @@ class OnlyWhatTheRunWrote(TempDirTest):
             vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
 
 
+    def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
+        # The last set's report cut inside its CDE table, as a failure there would leave it;
+        # the console says that set was saved, or not.
+        edit = "/usr/bin/python3 -c \"t = open('{0}').read(); {1}; open('{0}', 'w').write(t)\"\n"
+        cut = edit.format("run.out", "t = t[:t.index('0.4   ', t.rindex('CDE')) + 9]")
+        unsave = edit.format("out.txt", "i = t.rindex(' saved'); t = t[:i] + t[i + 7:]")
+        deck = vantrel.Deck(**QUICK).add_set(**SET).add_set(**SET)
+        for console in ("", unsave):
+            with self.subTest(saved=not console):
+                script = f"{VANTREL} \"$@\" > out.txt\n{cut}{console}cat out.txt\n"
+                binary = fake_program(self.dir, "cutting", script)
+                run = vantrel.run(deck, workdir=self.path("w"), binary=binary)
+                if not console:
+                    with self.assertRaisesRegex(vantrel.FormatError, "ends inside the CDE table of set 2"):
+                        run.sets
+                else:
+                    self.assertEqual([s.profile_cut for s in run.sets], [False, True])
+                    self.assertEqual(list(run.data["failed"]), [False, True])
+
+
 class TidyData(TempDirTest):
     def test_exact_inputs_settings_and_failed_sets_without_results(self):
         deck = vantrel.Deck(**QUICK).add_set(**dict(SET, L_h=100 / 3, L1_L=0.3))
