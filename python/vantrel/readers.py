@@ -95,8 +95,12 @@ def read_dat(path) -> "pandas.DataFrame":
     return frame
 
 
+_EMPTY = numpy.empty((0, 2))
+_EMPTY.flags.writeable = False  # one empty table shared by every set that wrote none
+
+
 def _empty_table():
-    return numpy.empty((0, 2))
+    return _EMPTY
 
 
 @dataclasses.dataclass(slots=True)
