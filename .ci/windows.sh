@@ -141,6 +141,30 @@ same_as_linux trace_like_input x.trc
 same_as_linux nothing --jobs 0 in
 same_as_linux nothing --sets 9:2 in
 same_as_linux nothing --help
+same_as_linux nothing -h
+bom_inputs() {
+  printf '\357\273\277[S 0.0001\n'"$quick" >bom.in
+  printf '\377\376[\000P\000 \0002\0000\000\n\000' >utf16.in
+}
+same_as_linux bom_inputs bom.in
+same_as_linux bom_inputs utf16.in
+same_as_linux quick_in in --jobs 4
+same_as_linux quick_in -- in --jobs
+
+echo "== names outside the ANSI code page"
+# case_α.in must not open its lookalike case_a.in, and every script reaches the file system.
+unicode_names() {
+  printf "$quick" >'case_α.in'
+  printf '[P 30\n[N 3\n10 1 0.5 1 0.5\n' >case_a.in
+  printf "$quick" >'ροή.in'
+  printf "[T 1\n$quick" >'试验.in'
+}
+same_as_linux unicode_names 'case_α.in'
+same_as_linux unicode_names 'ροή.in' 'ροή report.out'
+same_as_linux unicode_names -j 2 '试验.in'
+same_as_linux unicode_names 'missing_ρ.in'  # the message names it as given
+[ "$(/usr/lib/wine/wine64 "$windows" '/?' | tr -d '\r')" = "$("$linux" --help)" ] ||
+  fail "/? is not the help"
 
 echo "== Windows names"
 upper_out() { printf "$quick" >RUN.OUT; }
@@ -158,11 +182,34 @@ refused run_in R.OUT 'Data Output' run.in r.out R.OUT
 refused run_in '.\\RUN.IN' 'Free Surface Data Output' run.in r d '.\RUN.IN'
 refused run_in sub/run.in Output 'sub\run.in' sub/run.in
 refused run_in 'r?.out' Output run.in 'r?.out'  # not a valid Windows name
+refused unicode_names 'CASE_Α.IN' Output 'case_α.in' 'CASE_Α.IN'  # Greek letters have a case
 windows_only run_in 0 "$saved" run.in NUL NUL NUL
 [ "$(ls "$LAST_CASE")" = "$(printf 'run.in\nsub')" ] || fail "NUL outputs created files"
 windows_only run_in 0 "$saved" 'sub\run.in'
 mkdir "$scratch/reference" && (cd "$scratch/reference" && run_in && "$linux" sub/run.in >/dev/null)
 diff -r "$scratch/reference/sub" "$LAST_CASE/sub" >/dev/null || fail "sub\\run.in: outputs differ"
+# The device namespace reaches files too: "\\.\Z:\...\run.in" is the input itself.
+device_case=$(mktemp -d "$scratch/case.XXXX")
+(cd "$device_case" && run_in)
+device_name='\\.\Z:'$(printf '%s' "$device_case" | tr / '\\')'\run.in'
+status=0
+(cd "$device_case" && "$wine" "$windows" run.in "$device_name" >../device.txt) || status=$?
+[ "$status" = 1 ] || fail "$device_name as the report: status $status"
+printf "$quick" | cmp -s - "$device_case/run.in" || fail "$device_name truncated the input"
+grep -qF "Unable to Open File $device_name for Output." "$scratch/device.txt" ||
+  fail "$device_name: $(cat "$scratch/device.txt")"
+
+echo "== a console window of its own"
+# A terminal gives the program a console that no other Windows process shares, as a double
+# click does: it asks for a key and waits for it; a redirected run (every run above) does not.
+# The terminal's cursor moves stand for the blanks, so they are compared without them.
+console=$(cd "$device_case" && {
+  (sleep 3; printf x) | timeout 60 script -qec "$wine $(printf '%q' "$windows") missing.in" /dev/null
+  echo "status $?"
+} | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r\n ')
+[ "$console" = "UnabletoOpenFilemissing.inforInput.Pressakeytoclosethiswindow.status1" ] ||
+  fail "the console window: $console"
+
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 windows_only nothing 0 "vantrel $version (Windows x86_64)\n" --version
 

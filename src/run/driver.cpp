@@ -5,6 +5,7 @@
 #include "run/options.h"
 #include "run/scheduler.h"
 #include "run/set_steps.h"
+#include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -20,7 +21,7 @@ constexpr const char* kSurfaceEnding = " for Free Surface Data Output.\n";
 constexpr const char* kTraceEnding = " for Trace Output.\n";
 
 void report_open_failure(TextStream& out, const std::string& name, const char* ending) {
-  out << "Unable to Open File " << name << ending;
+  out << "Unable to Open File " << console_text(name) << ending;
 }
 
 /// Opens the input file; false, with the message written, when it cannot be opened or is UTF-16
@@ -31,7 +32,8 @@ bool open_input(Streams& streams, const std::string& input) {
     return false;
   }
   if (streams.input_file.utf16()) {
-    streams.err << "vantrel: " << input << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
+    streams.err << "vantrel: " << console_text(input)
+                << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
     return false;
   }
   return true;
@@ -96,7 +98,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   Options options;
   std::string option_error;
   if (!parse_options(args, options, option_error)) {
-    streams.err << option_error << "\n";
+    streams.err << console_text(option_error) << "\n";
     return 2;
   }
   if (options.help) {

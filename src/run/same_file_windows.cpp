@@ -8,19 +8,10 @@
 #include <string>
 
 #include "run/file_names.h"
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
-
-/// fopen takes narrow names in the ANSI code page, so they are widened the same way.
-std::wstring widened(const std::string& name) {
-  int size = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], size);
-  }
-  return wide;
-}
 
 /// The absolute name as the system resolves it: "/" becomes "\", "." and ".." and the drive's
 /// current directory are applied, trailing dots and blanks dropped, and reserved device names
@@ -33,10 +24,6 @@ std::wstring full_path(const std::wstring& name) {
   if (length == 0 || length >= size) return name;
   full.resize(length);
   return full;
-}
-
-bool is_device(const std::wstring& full) {
-  return full.rfind(L"\\\\.\\", 0) == 0;
 }
 
 bool same_text(const std::wstring& a, const std::wstring& b) {
@@ -67,13 +54,25 @@ bool file_id(const std::wstring& full, FileId& id) {
   return true;
 }
 
+/// A name in the device namespace that names no file: "\\.\NUL", "\\.\COM1", a pipe; but
+/// "\\.\C:\dir\file" and "\\.\Volume{...}\file" are files, existing or to be created.
+bool is_device(const std::wstring& full, bool on_disk) {
+  if (full.rfind(L"\\\\.\\", 0) != 0 || on_disk) return false;
+  const std::size_t slash = full.find(L'\\', 4);
+  if (slash == std::wstring::npos) return true;
+  const std::wstring volume = full.substr(4, slash - 4);
+  const bool drive = volume.size() == 2 && volume[1] == L':';
+  return !drive && volume.rfind(L"Volume{", 0) != 0;
+}
+
 }  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
   const std::wstring full_a = full_path(widened(a)), full_b = full_path(widened(b));
-  if (is_device(full_a) || is_device(full_b)) return false;
   FileId id_a, id_b;
-  if (file_id(full_a, id_a) && file_id(full_b, id_b)) return id_a == id_b;
+  const bool on_disk_a = file_id(full_a, id_a), on_disk_b = file_id(full_b, id_b);
+  if (is_device(full_a, on_disk_a) || is_device(full_b, on_disk_b)) return false;
+  if (on_disk_a && on_disk_b) return id_a == id_b;
   // A file not created yet: the same name in the same directory.
   const std::size_t slash_a = full_a.find_last_of(L'\\'), slash_b = full_b.find_last_of(L'\\');
   if (slash_a == std::wstring::npos || slash_b == std::wstring::npos) {

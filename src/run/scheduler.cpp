@@ -12,6 +12,7 @@
 #include "run/set_steps.h"
 #include "run/worker_pool.h"
 #include "solver/solve_set.h"
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
@@ -277,7 +278,7 @@ bool Pipeline::jobs_from_start(long long low, long long high, std::vector<SetJob
   // A chain of first-pass failures longer than the ring: read the sets again from the start.
   InputFile input;
   if (!input.open(program_.control.names.input)) {
-    program_.streams.out << "Unable to Open File " << program_.control.names.input
+    program_.streams.out << "Unable to Open File " << console_text(program_.control.names.input)
                          << " for Input.\n";
     program_.streams.out.flush();
     return false;

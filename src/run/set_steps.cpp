@@ -4,6 +4,7 @@
 #include "output/no_drain.h"
 #include "output/set_report.h"
 #include "solver/solve_set.h"
+#include "streams/native_names.h"
 
 namespace vantrel {
 
@@ -17,7 +18,7 @@ bool report_write_failure(Streams& streams) {
                  {streams.trace_file, " for Trace Output.\n"}};
   for (const auto& output : outputs) {
     if (output.stream.failed()) {
-      streams.out << "Unable to Write File " << output.stream.name() << output.ending;
+      streams.out << "Unable to Write File " << console_text(output.stream.name()) << output.ending;
       streams.out.flush();
       return true;
     }

@@ -1,7 +1,6 @@
 #include "streams/input_file.h"
 
-#include <filesystem>
-#include <system_error>
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
@@ -16,11 +15,10 @@ bool InputFile::open(const std::string& path) {
   close();
   name_ = path;
   // A directory opens for reading on some systems but has no text to give.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return false;
+  if (is_directory(path)) return false;
   // Binary, so that every system reads the same characters: a carriage return is white space
   // to the reader, and a Ctrl-Z does not end the input early.
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = open_file(path, false);
   if (file_ == nullptr) return false;
   buffer_.resize(kChunk);
   // Notepad and PowerShell begin UTF-8 text with a mark that would spoil the first item.

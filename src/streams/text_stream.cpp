@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "streams/native_names.h"
 #include "streams/number_format.h"
 
 namespace vantrel {
@@ -15,7 +16,7 @@ bool TextStream::open(const std::string& path) {
   name_ = path;
   failed_ = false;
   // Binary: lines end in a line feed alone on every system, so the files are the same bytes.
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = open_file(path, true);
   owned_ = file_ != nullptr;
   return file_ != nullptr;
 }
