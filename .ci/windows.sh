@@ -144,7 +144,7 @@ same_as_linux nothing --help
 same_as_linux nothing -h
 bom_inputs() {
   printf '\357\273\277[S 0.0001\n'"$quick" >bom.in
-  printf '\377\376[\000P\000 \0002\0000\000\n\000' >utf16.in
+  printf "$quick" | iconv -f UTF-8 -t UTF-16 >utf16.in  # with its byte-order mark
 }
 same_as_linux bom_inputs bom.in
 same_as_linux bom_inputs utf16.in
@@ -163,7 +163,7 @@ same_as_linux unicode_names 'case_α.in'
 same_as_linux unicode_names 'ροή.in' 'ροή report.out'
 same_as_linux unicode_names -j 2 '试验.in'
 same_as_linux unicode_names 'missing_ρ.in'  # the message names it as given
-[ "$(/usr/lib/wine/wine64 "$windows" '/?' | tr -d '\r')" = "$("$linux" --help)" ] ||
+[ "$("$wine" "$windows" '/?' | tr -d '\r')" = "$("$linux" --help)" ] ||
   fail "/? is not the help"
 
 echo "== Windows names"
