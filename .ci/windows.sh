@@ -31,6 +31,10 @@ windows=$root/build-win/vantrel.exe
 # Nothing but system DLLs: the .exe runs on its own.
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "vantrel.exe needs DLLs: $dlls"; exit 1; }
+# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters.
+for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<'; do
+  grep -aq "$setting" "$windows" || { echo "vantrel.exe lacks $setting in its manifest"; exit 1; }
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; stop_wine' EXIT
