@@ -54,10 +54,11 @@ bool file_id(const std::wstring& full, FileId& id) {
   return true;
 }
 
-/// A name in the device namespace that names no file: "\\.\NUL", "\\.\COM1", a pipe; but
-/// "\\.\C:\dir\file" and "\\.\Volume{...}\file" are files, existing or to be created.
-bool is_device(const std::wstring& full, bool on_disk) {
-  if (full.rfind(L"\\\\.\\", 0) != 0 || on_disk) return false;
+/// A name in the device namespace that names no file: "\\.\NUL", "\\.\COM1", a pipe, a volume
+/// itself; but "\\.\C:\dir\file" and "\\.\Volume{...}\file" are files. Decided from the name
+/// alone: opening a pipe to look would connect to it.
+bool is_device(const std::wstring& full) {
+  if (full.rfind(L"\\\\.\\", 0) != 0) return false;
   const std::size_t slash = full.find(L'\\', 4);
   if (slash == std::wstring::npos) return true;
   const std::wstring volume = full.substr(4, slash - 4);
@@ -69,10 +70,9 @@ bool is_device(const std::wstring& full, bool on_disk) {
 
 bool same_file(const std::string& a, const std::string& b) {
   const std::wstring full_a = full_path(widened(a)), full_b = full_path(widened(b));
+  if (is_device(full_a) || is_device(full_b)) return false;
   FileId id_a, id_b;
-  const bool on_disk_a = file_id(full_a, id_a), on_disk_b = file_id(full_b, id_b);
-  if (is_device(full_a, on_disk_a) || is_device(full_b, on_disk_b)) return false;
-  if (on_disk_a && on_disk_b) return id_a == id_b;
+  if (file_id(full_a, id_a) && file_id(full_b, id_b)) return id_a == id_b;
   // A file not created yet: the same name in the same directory.
   const std::size_t slash_a = full_a.find_last_of(L'\\'), slash_b = full_b.find_last_of(L'\\');
   if (slash_a == std::wstring::npos || slash_b == std::wstring::npos) {
