@@ -133,7 +133,6 @@ same_as_linux extreme -j 3 extreme.in
 same_as_linux default_in
 same_as_linux nothing missing.in
 same_as_linux folder folder.in
-same_as_linux two_inputs '*.in'  # no wildcard expansion: b.in must not become the report
 same_as_linux quick_in in no/r.out
 same_as_linux quick_in in r.out no/d.dat
 same_as_linux quick_in in r.out d.dat no/s.fs
@@ -187,6 +186,11 @@ refused run_in '.\\RUN.IN' 'Free Surface Data Output' run.in r d '.\RUN.IN'
 refused run_in sub/run.in Output 'sub\run.in' sub/run.in
 refused run_in 'r?.out' Output run.in 'r?.out'  # not a valid Windows name
 refused unicode_names 'CASE_Α.IN' Output 'case_α.in' 'CASE_Α.IN'  # Greek letters have a case
+# No wildcard expansion: b.in must not become the report. (Windows gives its own reason on
+# standard error: "*" cannot be in a name.)
+windows_only two_inputs 1 'Unable to Open File *.in for Input.\n' '*.in'
+[ "$(ls "$LAST_CASE")" = "$(printf 'a.in\nb.in')" ] || fail "*.in: files changed"
+cmp -s "$LAST_CASE/b.in" <(printf "$quick") || fail "*.in: b.in changed"
 windows_only run_in 0 "$saved" run.in NUL NUL NUL
 [ "$(ls "$LAST_CASE")" = "$(printf 'run.in\nsub')" ] || fail "NUL outputs created files"
 windows_only run_in 0 "$saved" 'sub\run.in'
@@ -211,7 +215,8 @@ console=$(cd "$device_case" && {
   (sleep 3; printf x) | timeout 60 script -qec "$wine $(printf '%q' "$windows") missing.in" /dev/null
   echo "status $?"
 } | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r\n ')
-[ "$console" = "UnabletoOpenFilemissing.inforInput.Pressakeytoclosethiswindow.status1" ] ||
+[ "$console" = "UnabletoOpenFilemissing.inforInput.vantrel:missing.in:Nosuchfileordirectory\
+Pressakeytoclosethiswindow.status1" ] ||
   fail "the console window: $console"
 
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

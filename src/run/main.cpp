@@ -19,7 +19,7 @@ namespace {
 
 int run_main(const std::vector<std::string>& args) {
   vantrel::guard_standard_streams();
-  // Static storage: the streams are flushed and closed however the process ends.
+  // Static storage: the streams are flushed and closed however main returns.
   static vantrel::Program program;
   program.streams.use_console();
   int status = 1;

@@ -1,5 +1,7 @@
 #include "streams/input_file.h"
 
+#include <cerrno>
+
 #include "streams/native_names.h"
 
 namespace vantrel {
@@ -13,13 +15,19 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path) {
   close();
-  name_ = path;
   // A directory opens for reading on some systems but has no text to give.
-  if (is_directory(path)) return false;
+  if (is_directory(path)) {
+    open_error_ = EISDIR;
+    return false;
+  }
+  errno = 0;
   // Binary, so that every system reads the same characters: a carriage return is white space
   // to the reader, and a Ctrl-Z does not end the input early.
-  file_ = open_file(path, false);
-  if (file_ == nullptr) return false;
+  file_ = open_file(path, "rb");
+  if (file_ == nullptr) {
+    open_error_ = errno;
+    return false;
+  }
   buffer_.resize(kChunk);
   // Notepad and PowerShell begin UTF-8 text with a mark that would spoil the first item.
   if (refill()) {

@@ -8,6 +8,10 @@
 
 namespace vantrel {
 
+std::filesystem::path native_path(const std::string& name) {
+  return std::filesystem::u8path(name);  // on POSIX systems the bytes as they are
+}
+
 #ifdef _WIN32
 
 std::wstring widened(const std::string& utf8) {
@@ -37,8 +41,8 @@ std::string utf8(const std::wstring& wide) {
   return narrowed(wide, CP_UTF8);
 }
 
-std::FILE* open_file(const std::string& name, bool for_writing) {
-  return _wfopen(widened(name).c_str(), for_writing ? L"wb" : L"rb");
+std::FILE* open_file(const std::string& name, const char* mode) {
+  return _wfopen(widened(name).c_str(), widened(mode).c_str());
 }
 
 bool is_directory(const std::string& name) {
@@ -57,8 +61,8 @@ std::string console_text(const std::string& text) {
 
 #else
 
-std::FILE* open_file(const std::string& name, bool for_writing) {
-  return std::fopen(name.c_str(), for_writing ? "wb" : "rb");
+std::FILE* open_file(const std::string& name, const char* mode) {
+  return std::fopen(name.c_str(), mode);
 }
 
 bool is_directory(const std::string& name) {

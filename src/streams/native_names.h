@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace vantrel {
 
-/// Opens the file `name` in binary mode, for writing (created or truncated) or for reading.
-std::FILE* open_file(const std::string& name, bool for_writing);
+/// std::fopen of the file `name` with `mode` ("rb", "wb", "ab", ...).
+std::FILE* open_file(const std::string& name, const char* mode);
+
+/// `name` as a path of the file system library.
+std::filesystem::path native_path(const std::string& name);
 
 /// True when `name` is an existing directory.
 bool is_directory(const std::string& name);

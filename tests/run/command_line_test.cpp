@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "scratch_run.h"
@@ -77,5 +79,36 @@ TEST_F(CommandLine, ConsoleInterleavingIsTheSameForEveryJobCount) {
     EXPECT_EQ(read("many.txt"), one) << jobs;
   }
 }
+
+std::string read_source(const std::string& relative) {
+  std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(CommandLine, FilesReachTheDiskBeforeTheConsoleSaysSaved) {
+  // The report shares the console's file: its last table row must come before " saved".
+  write("in", read_source("tests/golden/series/series.in") + "[N 3\n[A 0.5\n[I 2\n8 1 0.5 1 0.5\n");
+  ASSERT_EQ(run("-j 1 in /dev/stdout x.dat x.fs", "2>&1 | cat >one.txt"), 0);
+  const std::string one = read("one.txt");
+  EXPECT_NE(one.find("\n1.0   1.0 saved\n"), std::string::npos);
+  for (const char* jobs : {"2", "8"}) {
+    ASSERT_EQ(run(std::string("-j ") + jobs + " in /dev/stdout x.dat x.fs", "2>&1 | cat >many.txt"),
+              0);
+    EXPECT_EQ(read("many.txt"), one) << jobs;
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(CommandLine, ThreadsThatCannotBeMadeLeaveTheRunToThoseThatCould) {
+  // An address-space limit that leaves room for a few thread stacks only.
+  write("in", read_source("examples/example.in"));
+  ASSERT_EQ(run("-j 1 in", ">one.txt 2>&1"), 0);
+  const std::string one = read("one.txt") + read("in.out") + read("in.dat") + read("in.fs");
+  EXPECT_EQ(shell("ulimit -v 120000 && " + program() + " -j 64 in >many.txt 2>&1"), 0);
+  EXPECT_EQ(read("many.txt") + read("in.out") + read("in.dat") + read("in.fs"), one);
+}
+#endif
 
 }  // namespace

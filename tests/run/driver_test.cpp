@@ -115,9 +115,8 @@ TEST_F(Driver, OutputThatCannotBeCreated) {
     const char* created;  // outputs that exist afterwards
   } cases[] = {
       {"in no/r.out", "Unable to Open File no/r.out for Output.\n", ""},
-      {"in r.out no/d.dat", "Unable to Open File no/d.dat for Data Output.\n", "r.out"},
-      {"in r.out d.dat no/s.fs", "Unable to Open File no/s.fs for Free Surface Data Output.\n",
-       "r.out d.dat"},
+      {"in r.out no/d.dat", "Unable to Open File no/d.dat for Data Output.\n", ""},
+      {"in r.out d.dat no/s.fs", "Unable to Open File no/s.fs for Free Surface Data Output.\n", ""},
   };
   for (const auto& c : cases) {
     for (const char* name : {"r.out", "d.dat"}) fs::remove(dir_ / name);
@@ -132,6 +131,19 @@ TEST_F(Driver, OutputThatCannotBeCreated) {
       EXPECT_EQ(read("r.out"), "");
     }
   }
+}
+
+TEST_F(Driver, AnOutputThatCannotBeOpenedLeavesEveryFileAsItWasAndSaysWhy) {
+  write("in", kQuickSet);
+  write("r.out", "an earlier report\n");
+  fs::create_directories(dir_ / "d.dat");
+  EXPECT_EQ(run("in r.out d.dat"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File d.dat for Data Output.\n");
+  EXPECT_EQ(read("stderr.txt"), "vantrel: d.dat: Is a directory\n");
+  EXPECT_EQ(read("r.out"), "an earlier report\n");
+  EXPECT_FALSE(exists("in.fs"));
+  EXPECT_EQ(run("in no/r.out"), 1);
+  EXPECT_EQ(read("stderr.txt"), "vantrel: no/r.out: No such file or directory\n");
 }
 
 TEST_F(Driver, TraceFileThatCannotBeCreated) {

@@ -23,12 +23,12 @@ TEST(NativeNames, FilesWithNamesInAnyScript) {
        {"\xCF\x81\xCE\xBF\xCE\xAE", "\xE8\xAF\x95\xE9\xAA\x8C", "case_\xCE\xB1"}) {
     const std::filesystem::path path = dir / std::filesystem::u8path(name + ".in");
     const std::string utf8_name = (dir.string() + "/") + name + ".in";
-    std::FILE* file = open_file(utf8_name, true);
+    std::FILE* file = open_file(utf8_name, "wb");
     ASSERT_NE(file, nullptr) << name;
     std::fputs("10 1 0.5 1 0.5\n", file);
     std::fclose(file);
     EXPECT_TRUE(std::filesystem::exists(path)) << name;  // under that name, not a lookalike
-    file = open_file(utf8_name, false);
+    file = open_file(utf8_name, "rb");
     ASSERT_NE(file, nullptr) << name;
     std::fclose(file);
     EXPECT_FALSE(is_directory(utf8_name));
