@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_path.h"
+
 namespace vantrel {
 namespace {
 
@@ -50,7 +52,7 @@ TEST(FileNames, ArgumentsByPositionAndDerivedRest) {
 #ifndef _WIN32  // the Windows rules have a table of their own
 TEST(FileNames, SameFileMeansTheSameRegularFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "vantrel_same_file";
+  const fs::path dir = scratch_path("vantrel_same_file");
   fs::remove_all(dir);
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "q.in") << "10 1 0.5 1 0.5\n";

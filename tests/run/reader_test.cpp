@@ -10,6 +10,7 @@
 
 #include "run/output_files.h"
 #include "run/program.h"
+#include "scratch_path.h"
 #include "streams/number_format.h"
 
 namespace vantrel {
@@ -37,7 +38,7 @@ std::string read_all(const std::string& text, Program& program) {
   program.streams.capture_console();
   program.streams.input_file.open_text(text);
   if (program.control.names.trace.empty()) {
-    program.control.names.trace = ::testing::TempDir() + "reader_test.trc";
+    program.control.names.trace = scratch_path("reader_test.trc").string();
   }
   std::string transcript;
   FileTrace trace(program);
@@ -238,7 +239,7 @@ TEST(Reader, TraceFileOpensOnceAtTheFirstNonzeroValue) {
   };
   for (const auto& c : cases) {
     Program program;
-    program.control.names.trace = ::testing::TempDir() + "reader_trace_once.trc";
+    program.control.names.trace = scratch_path("reader_trace_once.trc").string();
     std::remove(program.control.names.trace.c_str());
     EXPECT_EQ(read_all(c.input, program), "end") << c.input;
     EXPECT_EQ(program.control.trace_opened, c.opened) << c.input;

@@ -13,6 +13,7 @@
 
 #include "run/capture_log.h"
 #include "run/driver.h"
+#include "scratch_path.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +108,7 @@ class Scheduler : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("vantrel_scheduler_") + info->name());
+    dir_ = scratch_path(std::string("vantrel_scheduler_") + info->name());
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;

@@ -10,12 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_path.h"
+
 class ScratchRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           (std::string("vantrel_") + info->test_suite_name() + "_" + info->name());
+    dir_ = scratch_path(std::string("vantrel_") + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/file_names.h"
+#include "scratch_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,7 +41,7 @@ class WindowsSameFile : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    dir_ = fs::path(::testing::TempDir()) / "vantrel_windows_names";
+    dir_ = scratch_path("vantrel_windows_names");
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sub");
     std::ofstream(dir_ / "run.in") << "10 1 0.5 1 0.5\n";

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "scratch_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -14,8 +16,7 @@ namespace vantrel {
 namespace {
 
 TEST(NativeNames, FilesWithNamesInAnyScript) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / "vantrel_native_names";
+  const std::filesystem::path dir = scratch_path("vantrel_native_names");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   // "ροή", "试验" and "case_α": outside every ANSI code page but one, or all.
