@@ -58,9 +58,10 @@ Run run(const std::string& input, int jobs, const std::string& trace_name) {
     result.data = streams.data_file.text();
     result.surface = streams.surface_file.text();
   }
-  for (const Chunk& chunk : console.chunks()) {
-    result.console += std::to_string(chunk.stream) + ":" + chunk.text;
-  }
+  console.text().for_each([&](int stream, std::string_view text) {
+    result.console += std::to_string(stream) + ":";
+    result.console += text;
+  });
   std::ifstream trace(trace_name, std::ios::binary);
   std::stringstream text;
   text << trace.rdbuf();

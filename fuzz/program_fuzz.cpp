@@ -35,7 +35,7 @@ class TraceInMemory : public TraceSwitch {
 
 std::string console_text(const CaptureLog& log) {
   std::string text;
-  for (const Chunk& chunk : log.chunks()) text += chunk.text;
+  log.text().for_each([&](int, std::string_view part) { text += part; });
   return text;
 }
 

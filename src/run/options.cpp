@@ -39,7 +39,6 @@ bool parse_sets(const std::string& option, const std::string& value, Options& op
   }
   options.first_set = first;
   options.last_set = last;
-  options.chunk = true;
   return true;
 }
 

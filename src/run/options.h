@@ -11,7 +11,6 @@ struct Options {
   int jobs = 0;  // sets solved at once; 0: one per hardware thread
   long long first_set = 1;
   long long last_set = 0;  // 0: to the end of the input
-  bool chunk = false;      // --sets given
   bool count_sets = false;
   bool help = false;
   bool version = false;

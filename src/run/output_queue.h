@@ -4,15 +4,18 @@
 // any thread fill their own unit; one writer takes the units strictly in order, and the text
 // of each unit as it comes.
 //
-// Guarantees: the writer gets every unit's chunks in the order they were produced, and the
-// units in the order they were opened; at most `unit_limit` units wait at once; the text that
-// waits for the writer stays within `byte_limit`, except that the unit being written is never
-// held back, so a unit larger than the limit waits until it is the writer's and then streams.
+// Guarantees: the writer gets every unit's text in the order it was produced, and the units in
+// the order they were opened; at most `unit_limit` units wait at once; the memory of the text
+// that waits for the writer stays within `byte_limit` for the units after the one being written,
+// and within `byte_limit` more for that one, which the others never hold back: a unit larger
+// than the limit waits until it is the writer's and then streams. A producer that must wait
+// helps the pool's loops meanwhile (run/worker_pool.h).
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +23,7 @@
 
 #include "run/capture_log.h"
 #include "run/set_steps.h"
+#include "run/worker_pool.h"
 
 namespace vantrel {
 
@@ -45,27 +49,29 @@ class OutputQueue {
 
    private:
     friend class OutputQueue;
-    std::vector<Chunk> chunks;
-    std::size_t bytes = 0;
+    std::vector<CapturedText> texts;
+    std::size_t bytes = 0;         // footprint of texts
+    unsigned long long place = 0;  // units opened before this one
     bool complete = false;
   };
 
-  OutputQueue(std::size_t unit_limit, std::size_t byte_limit)
-      : unit_limit_(unit_limit), byte_limit_(byte_limit) {}
+  /// Producers that wait help `pool`.
+  OutputQueue(std::size_t unit_limit, std::size_t byte_limit, WorkerPool& pool)
+      : unit_limit_(unit_limit), byte_limit_(byte_limit), pool_(pool) {}
 
   /// Producer: appends a unit (complete unless it is a text or set unit); waits while
   /// unit_limit units wait. nullptr once the run is stopping.
   Unit* open(Unit unit);
-  /// Producer: hands chunks of `unit` to the writer, waiting while the text held is over the
-  /// byte limit and `unit` is not being written. Dropped once the run is stopping.
-  void publish(Unit& unit, std::vector<Chunk> chunks);
-  /// Producer: the last chunks of a set unit and its outcome, or of a text unit.
-  void complete(Unit& unit, std::vector<Chunk> chunks, SetOutcome outcome = {});
+  /// Producer: hands text of `unit` to the writer, waiting while it would take the text held
+  /// over the byte limit. Dropped once the run is stopping.
+  void publish(Unit& unit, CapturedText text);
+  /// Producer: the last text of a set unit and its outcome, or of a text unit.
+  void complete(Unit& unit, CapturedText text, SetOutcome outcome = {});
 
   /// Writer: the oldest unit, once opened.
   Unit& front();
-  /// Writer: the front unit's next chunks; false once it is complete and all were taken.
-  bool take(std::vector<Chunk>& chunks);
+  /// Writer: the front unit's next texts; false once it is complete and all were taken.
+  bool take(std::vector<CapturedText>& texts);
   /// Writer: done with the front unit.
   void pop();
 
@@ -73,16 +79,27 @@ class OutputQueue {
   void stop();
 
  private:
-  std::size_t size_of(const std::vector<Chunk>& chunks) const;
-  void hand_over(Unit& unit, std::vector<Chunk>& chunks, std::unique_lock<std::mutex>& lock);
+  /// What a unit may hold: half the limit for the one being written, a quarter for the next,
+  /// and so on, so the units written soonest get the room; at least kLeastShare.
+  std::size_t share(const Unit& unit) const;
+  /// Waits, helping the pool, until `ready` holds under the lock; the lock is then held.
+  void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
+  /// False once the run is stopping.
+  bool hand_over(Unit& unit, CapturedText& text, std::unique_lock<std::mutex>& lock);
+  /// Lets the producers that wait look again; the lock is released.
+  void wake_producers(std::unique_lock<std::mutex>& lock);
+
+  static constexpr std::size_t kLeastShare = 64 * 1024;
 
   const std::size_t unit_limit_;
   const std::size_t byte_limit_;
+  WorkerPool& pool_;
   std::mutex mutex_;
   std::condition_variable writer_wake_;
-  std::condition_variable producer_wake_;
+  int waiting_ = 0;  // producers in wait
   std::deque<std::unique_ptr<Unit>> units_;
   std::size_t held_ = 0;
+  unsigned long long opened_ = 0, written_ = 0;
   bool stopping_ = false;
 };
 

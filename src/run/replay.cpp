@@ -11,19 +11,21 @@ void Replay::flush_files() {
   }
 }
 
-bool Replay::write(const std::vector<Chunk>& chunks) {
-  for (const Chunk& chunk : chunks) {
-    if (chunk.stream == Chunk::checkpoint) {
+bool Replay::write(const CapturedText& text) {
+  bool written = true;
+  text.for_each([&](int stream, std::string_view part) {
+    if (!written) return;
+    if (stream == CapturedText::checkpoint) {
       flush_files();
-      if (report_write_failure(streams_)) return false;
-      continue;
+      written = !report_write_failure(streams_);
+      return;
     }
-    stream_of(streams_, chunk.stream) << chunk.text;
+    stream_of(streams_, stream) << part;
     // Every console text of a set ends in a flush where the run on one thread writes it.
-    if (chunk.stream == kOut) streams_.out.flush();
-    written_[chunk.stream] = true;
-  }
-  return true;
+    if (stream == kOut) streams_.out.flush();
+    written_[stream] = true;
+  });
+  return written;
 }
 
 void Replay::end_unit() {

@@ -4,8 +4,6 @@
 // console flushed at the end of every unit.
 #pragma once
 
-#include <vector>
-
 #include "run/capture_log.h"
 #include "streams/streams.h"
 
@@ -15,9 +13,9 @@ class Replay {
  public:
   explicit Replay(Streams& streams) : streams_(streams) {}
 
-  /// Writes `chunks` in order; false when a checkpoint found an output that could not be
+  /// Writes `text` in order; false when a checkpoint found an output that could not be
   /// written (its message then on the console).
-  bool write(const std::vector<Chunk>& chunks);
+  bool write(const CapturedText& text);
   /// Flushes what the unit wrote: the files first, then the console.
   void end_unit();
 

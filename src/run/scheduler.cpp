@@ -82,26 +82,19 @@ class ReaderText final : public TextSink {
       unit_ = queue_.open(std::move(unit));
       if (unit_ == nullptr) return;  // the run is stopping
     }
-    text_.append(data, size);
-    if (text_.size() >= kHandOn) queue_.publish(*unit_, take());
+    text_.append(kOut, data, size);
+    if (text_.size() >= kHandOn) queue_.publish(*unit_, text_.take(0));
   }
   /// Ends the unit, if there was one.
   void close() {
-    if (unit_ != nullptr) queue_.complete(*unit_, take());
+    if (unit_ != nullptr) queue_.complete(*unit_, text_.take(0));
     unit_ = nullptr;
   }
 
  private:
-  std::vector<Chunk> take() {
-    std::vector<Chunk> chunks;
-    if (!text_.empty()) chunks.push_back({kOut, std::move(text_)});
-    text_.clear();
-    return chunks;
-  }
-
   OutputQueue& queue_;
   OutputQueue::Unit* unit_ = nullptr;
-  std::string text_;
+  CapturedText text_;
 };
 
 /// What a set's worker writes, handed to the writer at every step and whenever it grows.
@@ -131,7 +124,7 @@ class ThreadedRun {
       : program_(program),
         range_(range),
         carry_(range.first),
-        queue_(static_cast<std::size_t>(4 * jobs + 4), kHeldBytes),
+        queue_(static_cast<std::size_t>(4 * jobs + 4), kHeldBytes, pool_),
         pool_(jobs) {}
 
   /// False when not one worker thread could be made.
@@ -140,8 +133,9 @@ class ThreadedRun {
   int run();
 
  private:
-  // Text waiting for the writer: a few megabytes, whatever the number of threads.
-  static constexpr std::size_t kHeldBytes = 4 * 1024 * 1024;
+  // Memory of the text waiting for the writer, whatever the number of threads: enough for the
+  // sets written next to be solved ahead while the writer catches up with the others.
+  static constexpr std::size_t kHeldBytes = 32 * 1024 * 1024;
 
   class ReaderTrace;
   void read();
@@ -258,9 +252,11 @@ bool ThreadedRun::write_set(OutputQueue::Unit& unit, Replay& replay) {
       return false;
     }
   }
-  std::vector<Chunk> chunks;
-  while (queue_.take(chunks)) {
-    if (!replay.write(chunks)) return false;
+  std::vector<CapturedText> texts;
+  while (queue_.take(texts)) {
+    for (const CapturedText& text : texts) {
+      if (!replay.write(text)) return false;
+    }
   }
   replay.end_unit();
   const SetOutcome& outcome = unit.outcome;
@@ -281,12 +277,14 @@ int ThreadedRun::write() {
   Streams& streams = program_.streams;
   RunControl& control = program_.control;
   Replay replay(streams);
-  std::vector<Chunk> chunks;
+  std::vector<CapturedText> texts;
   for (;;) {
     OutputQueue::Unit& unit = queue_.front();
     switch (unit.kind) {
       case OutputQueue::Kind::text:
-        while (queue_.take(chunks)) replay.write(chunks);
+        while (queue_.take(texts)) {
+          for (const CapturedText& text : texts) replay.write(text);
+        }
         replay.end_unit();
         break;
       case OutputQueue::Kind::open_trace:

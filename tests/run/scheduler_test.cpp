@@ -85,10 +85,10 @@ Outputs run_case(const fs::path& dir, const std::string& input,
     args.insert(args.end(), names.begin(), names.end());
     result.status = run_program(args, program);
   }
-  for (const Chunk& chunk : console.chunks()) {
-    (chunk.stream == 0 ? result.out : result.err) += chunk.text;
-    result.console += chunk.text;
-  }
+  console.text().for_each([&](int stream, std::string_view text) {
+    (stream == kOut ? result.out : result.err) += text;
+    result.console += text;
+  });
   for (const char* extension : {"out", "dat", "fs", "trc"}) {
     const fs::path path = dir / (std::string("case.") + extension);
     if (fs::exists(path)) result.files[extension] = read_file(path);
