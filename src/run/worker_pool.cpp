@@ -6,7 +6,17 @@
 
 namespace vantrel {
 
+// A WebAssembly build without threads (a web page cannot share memory from a file:// page)
+// solves each task on the calling thread when it is handed over; the outputs are written in
+// order all the same.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define VANTREL_INLINE_TASKS 1
+#endif
+
 WorkerPool::WorkerPool(int threads) {
+#ifdef VANTREL_INLINE_TASKS
+  threads = 0;
+#endif
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -21,6 +31,10 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(std::function<void()> task) {
+#ifdef VANTREL_INLINE_TASKS
+  task();
+  return;
+#endif
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
@@ -30,6 +44,10 @@ void WorkerPool::submit(std::function<void()> task) {
 
 void WorkerPool::submit_all(std::vector<std::function<void()>> tasks) {
   if (tasks.empty()) return;
+#ifdef VANTREL_INLINE_TASKS
+  for (auto& task : tasks) task();
+  return;
+#endif
   int wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
