@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program for the web into OUTDIR with Debian's emscripten: the command-line form
-# `node OUTDIR/vantrel.js [options] [input ...]` with its vantrel.wasm.
+# Builds the program for the web into OUTDIR with Debian's emscripten: the page (index.html,
+# page.js, engine.js, style.css), which runs from a folder on disk or any static host, and the
+# command-line form `node OUTDIR/vantrel.js [options] [input ...]` with its vantrel.wasm.
 # The objects go to OUTDIR.objects (or $VANTREL_WEB_OBJECTS), beside the differential checks
 # format_check.js and integrate_check.js when clang's fuzzer header is installed.
 # usage: web/build.sh OUTDIR
@@ -28,4 +29,10 @@ cmake --build "$objects" -j4 --target "${targets[@]}"
 
 mkdir -p "$out"
 cp "$objects/web/vantrel.js" "$objects/web/vantrel.wasm" "$out/"
+cp "$root/web/page/index.html" "$root/web/page/style.css" "$out/"
+# The engine's text as a string: a page opened from a folder may not fetch its own files, but a
+# script tag may bring them, and the workers start from a Blob of the text.
+node "$root/web/bundle.mjs" engine "$objects/web/vantrel_engine.js" >"$out/engine.js"
+# The page's modules as one classic script: module scripts do not load from file://.
+node "$root/web/bundle.mjs" modules "$root/web/page/main.js" >"$out/page.js"
 echo "web build in $out"
