@@ -23,7 +23,7 @@ targets=(vantrel_node vantrel_engine)
 mkdir -p "$objects"
 emcmake cmake -S "$root" -B "$objects" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF \
   -DVANTREL_BENCHMARKS=OFF -DEMSCRIPTEN_SYSTEM_PROCESSOR=wasm32 \
-  -DCMAKE_CXX_FLAGS=-fwasm-exceptions "-Dfuzz_header_dir=$fuzz_header" >"$objects/configure.log" ||
+  "-DCMAKE_CXX_FLAGS=-fwasm-exceptions -msimd128" "-Dfuzz_header_dir=$fuzz_header" >"$objects/configure.log" ||
   { cat "$objects/configure.log"; exit 1; }
 cmake --build "$objects" -j4 --target "${targets[@]}"
 
