@@ -30,9 +30,10 @@ cmake --build "$objects" -j4 --target "${targets[@]}"
 mkdir -p "$out"
 cp "$objects/web/vantrel.js" "$objects/web/vantrel.wasm" "$out/"
 cp "$root/web/page/index.html" "$root/web/page/style.css" "$out/"
-# The engine's text as a string: a page opened from a folder may not fetch its own files, but a
-# script tag may bring them, and the workers start from a Blob of the text.
-node "$root/web/bundle.mjs" engine "$objects/web/vantrel_engine.js" >"$out/engine.js"
+# The engine's text and its WebAssembly as strings: a page opened from a folder may not fetch its
+# own files, but a script tag may bring them; the workers start from a Blob of the text.
+node "$root/web/bundle.mjs" engine "$objects/web/vantrel_engine.js" "$objects/web/vantrel_engine.wasm" \
+  >"$out/engine.js"
 # The page's modules as one classic script: module scripts do not load from file://.
 node "$root/web/bundle.mjs" modules "$root/web/page/main.js" >"$out/page.js"
 echo "web build in $out"

@@ -1,13 +1,14 @@
-// Build helper of web/build.sh. `engine FILE`: the engine's text as a script that defines it as
-// a string. `modules ENTRY`: the page's ES modules joined into one classic script (module
+// Build helper of web/build.sh. `engine JS WASM`: a script that defines the engine's text and
+// its WebAssembly (base64) as strings. `modules ENTRY`: the page's ES modules joined into one classic script (module
 // scripts do not load from file://), each module a function scope, imports taken from the
 // modules' export objects, in dependency order.
 import { readFileSync } from "node:fs";
 import { dirname, resolve, relative } from "node:path";
 
-const [mode, file] = process.argv.slice(2);
+const [mode, file, wasm] = process.argv.slice(2);
 if (mode === "engine") {
-  process.stdout.write(`var vantrelEngineSource = ${JSON.stringify(readFileSync(file, "utf8"))};\n`);
+  process.stdout.write(`var vantrelEngineSource = ${JSON.stringify(readFileSync(file, "utf8"))};\n` +
+    `var vantrelEngineWasm = "${readFileSync(wasm).toString("base64")}";\n`);
 } else if (mode === "modules") {
   const order = [];
   const seen = new Set();
@@ -42,6 +43,6 @@ if (mode === "engine") {
   }
   process.stdout.write(bundle);
 } else {
-  console.error("usage: bundle.mjs engine FILE | modules ENTRY");
+  console.error("usage: bundle.mjs engine JS WASM | modules ENTRY");
   process.exit(2);
 }

@@ -6,7 +6,6 @@ usage: browser_test.py NATIVE_VANTREL WEB_DIR [SCREENSHOT.png]
 Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER)."""
 import functools
 import http.server
-import os
 import pathlib
 import shutil
 import subprocess
@@ -16,21 +15,14 @@ import threading
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+
+from headless import start_chromium
 
 NATIVE = pathlib.Path(sys.argv[1]).resolve()
 WEB = pathlib.Path(sys.argv[2]).resolve()
 SCREENSHOT = pathlib.Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-
-
-def browser_path(variable, *names):
-    for name in (os.environ.get(variable), *names):
-        if name and shutil.which(name):
-            return shutil.which(name)
-    raise SystemExit(f"{names[0]} not found (set {variable})")
 
 
 def native_run(directory, args):
@@ -50,23 +42,7 @@ class Page(unittest.TestCase):
         cls.scratch = pathlib.Path(tempfile.mkdtemp())
         cls.downloads = cls.scratch / "downloads"
         cls.downloads.mkdir()
-        options = webdriver.ChromeOptions()
-        options.binary_location = browser_path("CHROMIUM", "chromium", "chromium-browser")
-        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", f"--user-data-dir={cls.scratch / 'profile'}",
-                     "--window-size=1100,1300"):
-            options.add_argument(flag)
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium refuses to start as root without it
-        options.add_experimental_option("prefs", {
-            "download.default_directory": str(cls.downloads),
-            "download.prompt_for_download": False,
-        })
-        service = Service(browser_path("CHROMEDRIVER", "chromedriver"))
-        cls.driver = webdriver.Chrome(service=service, options=options)
-        cls.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                   {"behavior": "allow", "downloadPath": str(cls.downloads)})
+        cls.driver = start_chromium(cls.scratch / "profile", cls.downloads)
         handler = functools.partial(QuietHandler, directory=str(WEB))
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()

@@ -3,6 +3,7 @@ import { setUpCaseView } from "./case_view.js";
 import { setUpStudyView } from "./study_view.js";
 import { setUpFileView } from "./file_view.js";
 import { fromFragment } from "./deck.js";
+import { warmUp } from "./runner.js";
 
 function showView(name) {
   for (const button of document.querySelectorAll("nav button")) {
@@ -19,6 +20,8 @@ function start() {
     message.textContent = "The engine could not be loaded: engine.js is missing beside the page, " +
       "or this browser has no Web Workers.";
     message.hidden = false;
+  } else {
+    warmUp();
   }
   for (const button of document.querySelectorAll("nav button")) {
     button.addEventListener("click", () => showView(button.dataset.view));

@@ -1,10 +1,11 @@
 // Runs the program in a Web Worker started from a Blob of the engine's text (a page opened from
-// a folder may not start workers from its own files): one run per worker, files in memory.
+// a folder may not start workers from its own files): one run per worker, files in memory. The
+// page compiles the WebAssembly once and hands the compiled module to every worker.
 
 /** The worker's side, sent as text: one run of main() in a fresh engine, then the files. */
 function workerMain() {
   self.onmessage = async (event) => {
-    const { args, files } = event.data;
+    const { args, files, module } = event.data;
     const terminal = [];  // bytes of both streams in the order written, as a terminal shows them
     const stdout = [];
     const stderr = [];
@@ -28,6 +29,10 @@ function workerMain() {
       },
       print: () => {},
       printErr: () => {},
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+        return {};
+      },
     });
     engine.FS.mkdir("/run");
     engine.FS.chdir("/run");
@@ -56,22 +61,58 @@ function workerMain() {
 }
 
 let workerUrl = null;
+let compiled = null;
+
+/** The engine's WebAssembly, compiled once for all runs. */
+function engineModule() {
+  if (compiled === null) {
+    const text = atob(vantrelEngineWasm);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    compiled = WebAssembly.compile(bytes);
+  }
+  return compiled;
+}
 
 function workerSource() {
   if (typeof vantrelEngineSource !== "string") throw new Error("the engine (engine.js) did not load");
   return `${vantrelEngineSource}\n(${workerMain.toString()})();\n`;
 }
 
+// Workers that have read the engine's text and wait for a run, one per hardware thread, so that
+// a run does not wait for a worker to start. Each run makes a fresh instance of the engine; a
+// worker goes back to the spares after its run, and a cancelled or failed one is ended.
+const spares = [];
+
+function newWorker() {
+  if (workerUrl === null) {
+    workerUrl = URL.createObjectURL(new Blob([workerSource()], { type: "text/javascript" }));
+  }
+  return new Worker(workerUrl);
+}
+
+/** Compiles the engine and starts the spare workers. */
+export function warmUp() {
+  engineModule();
+  while (spares.length < (navigator.hardwareConcurrency || 2)) spares.push(newWorker());
+}
+
+
 /**
  * Runs `vantrel ARGS` on FILES ({name: Uint8Array}); onProgress(set) at each set's banner.
  * Returns {promise, cancel}; the promise gives {status, console, stdout, stderr, files}.
  */
 export function runProgram(args, files, onProgress = () => {}) {
-  if (workerUrl === null) {
-    workerUrl = URL.createObjectURL(new Blob([workerSource()], { type: "text/javascript" }));
-  }
-  const worker = new Worker(workerUrl);
+  const worker = spares.pop() ?? newWorker();
   let settle;
+  let ended = false;
+  const end = (reusable) => {
+    if (ended) return;
+    ended = true;
+    worker.onmessage = worker.onerror = null;
+    if (reusable) spares.push(worker);
+    else worker.terminate();
+  };
   const promise = new Promise((resolve, reject) => {
     settle = { resolve, reject };
     worker.onmessage = (event) => {
@@ -80,18 +121,18 @@ export function runProgram(args, files, onProgress = () => {}) {
         onProgress(message.set);
         return;
       }
-      worker.terminate();
+      end(message.type === "done");
       if (message.type === "done") resolve(message);
       else reject(new Error(`the engine stopped: ${message.message}`));
     };
     worker.onerror = (event) => {
-      worker.terminate();
+      end(false);
       reject(new Error(`the engine stopped: ${event.message || "worker error"}`));
     };
   });
-  worker.postMessage({ args, files });
+  engineModule().then((module) => worker.postMessage({ args, files, module }), settle.reject);
   const cancel = () => {
-    worker.terminate();
+    end(false);
     settle.reject(new CancelledError());
   };
   return { promise, cancel };

@@ -114,8 +114,9 @@ export function setUpStudyView() {
   let runs = [];
 
   const stop = () => {
-    for (const run of runs) run.cancel();
+    const running = runs;
     runs = [];
+    for (const run of running) run.cancel();
   };
   cancelButton.addEventListener("click", () => {
     stop();
@@ -145,28 +146,39 @@ export function setUpStudyView() {
     const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
     const bytes = textBytes(deck);
     const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
-    const ranges = setRanges(sets.length, workers);
+    // A few ranges for each worker, handed out as workers finish, so that a range of slow sets
+    // does not hold up the others.
+    const ranges = setRanges(sets.length, Math.min(sets.length, 4 * workers));
     const done = new Array(ranges.length).fill(0);
     const starts = ranges.map((r) => Number(r.split(":")[0]));
     progress.max = sets.length;
     progress.value = 0;
     const started = performance.now();
-    status.textContent = `Solving ${sets.length} sets on ${ranges.length} worker${ranges.length > 1 ? "s" : ""}…`;
+    status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
     runButton.disabled = true;
     cancelButton.disabled = false;
-    runs = ranges.map((range, k) => runProgram(["--jobs", "1", "--sets", range, "study.in"],
-      { "study.in": bytes }, (set) => {
-        done[k] = set - starts[k];
-        progress.value = done.reduce((a, b) => a + b, 0);
-      }));
+    const parts = new Array(ranges.length);
+    let next = 0;
+    const lane = async () => {
+      while (next < ranges.length) {
+        const k = next++;
+        const run = runProgram(["--jobs", "1", "--sets", ranges[k], "study.in"],
+          { "study.in": bytes }, (set) => {
+            done[k] = set - starts[k];
+            progress.value = done.reduce((a, b) => a + b, 0);
+          });
+        runs.push(run);
+        parts[k] = await run.promise;
+      }
+    };
     try {
-      const parts = await Promise.all(runs.map((run) => run.promise));
+      await Promise.all(Array.from({ length: workers }, lane));
       const seconds = (performance.now() - started) / 1000;
       const joined = joinParts(parts);
       progress.value = progress.max;
       show(joined, sets, form, deck, refused);
-      status.textContent = `${sets.length} sets in ${seconds.toFixed(1)} s on ${ranges.length} ` +
-        `worker${ranges.length > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
+      status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
+        `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
     } catch (error) {
       stop();
       if (!(error instanceof CancelledError)) status.textContent = error.message;
