@@ -211,6 +211,30 @@ class Page(unittest.TestCase):
         self.assertEqual(message("L_h"), "")
         self.assertEqual(self.text("case-status"), "Correct the marked fields.")
 
+    def test_failures(self):
+        """A set that fails shows the solver's message; a study whose every set fails says so;
+        Cancel ends a long run."""
+        self.open("file")
+        self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5",
+                                "I": "2"})
+        self.driver.find_element(By.ID, "solve").click()
+        self.wait(lambda: "Iterations already performed" in self.text("case-failure"),
+                  "the solver's message")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-result="qc_kh"]').text, "—")
+
+        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="study"]').click()
+        self.fill("study-form", {"count": "5", "levels": "0.5", "I": "2"})
+        self.driver.find_element(By.ID, "study-run").click()
+        self.wait(lambda: "Every set of the study failed" in self.text("study-chart"),
+                  "the message for a study that failed")
+
+        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="case"]').click()
+        self.fill("case-form", {"I": "100", "P": "30000", "N": "20000"})
+        self.driver.find_element(By.ID, "solve").click()
+        self.driver.find_element(By.ID, "case-cancel").click()
+        self.wait(lambda: self.text("case-status") == "Cancelled.", "the cancelled run", 5)
+        self.assertTrue(self.driver.find_element(By.ID, "solve").is_enabled())
+
     def test_zz_screenshot(self):
         if SCREENSHOT is None:
             self.skipTest("no screenshot asked for")

@@ -24,6 +24,11 @@ export function setUpCaseView() {
       if (input) input.value = value;
     }
   };
+  const cancelButton = document.getElementById("case-cancel");
+  cancelButton.addEventListener("click", () => {
+    if (running) running.cancel();
+    status.textContent = "Cancelled.";
+  });
   document.getElementById("case-reset").addEventListener("click", () => {
     fill(EXAMPLE_SET);
     fill(Object.fromEntries(SETTINGS.map((s) => [s.letter, s.initial])));
@@ -41,6 +46,7 @@ export function setUpCaseView() {
     const deck = `; one case from the page\n${settingLines(values)}${setLine(values)}`;
     status.textContent = "Solving…";
     document.getElementById("solve").disabled = true;
+    cancelButton.disabled = false;
     running = runProgram(["case.in"], { "case.in": textBytes(deck) });
     try {
       show(await running.promise, deck);
@@ -50,6 +56,7 @@ export function setUpCaseView() {
     } finally {
       running = null;
       document.getElementById("solve").disabled = false;
+      cancelButton.disabled = true;
     }
   };
   form.addEventListener("submit", (event) => {
