@@ -11,6 +11,7 @@ linux_build=$(realpath -m "${1:-build}") windows_build=$(realpath -m "${2:-build
 . .ci/common.sh
 need=()
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v lintian >/dev/null || need+=(lintian)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
 install_packages "${need[@]}"
@@ -38,6 +39,11 @@ golden=$root/tests/golden/example
 echo "== $deb"
 # The dependencies resolve on this system, as for apt install ./vantrel_*.deb.
 apt-get install -s "$deb" >/dev/null
+# Debian's checks of a package: licence, changelog, man page, maintainer, layout.
+lintian --fail-on error,warning "$deb"
+# The man page tells the version it documents.
+grep -q "^\.TH VANTREL 1 .* \"vantrel $version\"" docs/vantrel.1 ||
+  { echo "docs/vantrel.1 does not name version $version"; exit 1; }
 admin=$scratch/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers" "$scratch/deb"
 touch "$admin/status" "$admin/available"
@@ -50,6 +56,8 @@ dpkg_scratch -i "$deb"
 [ "$("$scratch/deb/usr/bin/vantrel" --version)" = "vantrel $version (Linux x86_64)" ]
 cmp "$scratch/deb/usr/share/doc/vantrel/examples/example.in" "$golden/example.in"
 test -s "$scratch/deb/usr/share/doc/vantrel/README.md"
+cmp "$scratch/deb/usr/share/doc/vantrel/copyright" LICENSE
+zcat "$scratch/deb/usr/share/man/man1/vantrel.1.gz" | cmp - docs/vantrel.1
 tests/golden/run_golden.sh "$scratch/deb/usr/bin/vantrel" "$golden" example.in
 dpkg_scratch --purge vantrel
 left=$(find "$scratch/deb" -mindepth 1)
@@ -59,12 +67,26 @@ echo "== $tgz"
 tar -xzf "$tgz" -C "$scratch"
 unpacked=$scratch/vantrel-$version-Linux-x86_64
 cmp "$unpacked/share/doc/vantrel/examples/example.in" "$golden/example.in"
+cmp "$unpacked/LICENSE" LICENSE
+test -s "$unpacked/share/man/man1/vantrel.1.gz"
+# The program runs from glibc 2.34 on, with no C++ runtime of the system's.
+newest=$(objdump -T "$unpacked/bin/vantrel" | grep -oE 'GLIBC_[0-9.]+' | sort -uV | tail -n 1)
+[ "$(printf '%s\nGLIBC_2.34\n' "$newest" | sort -V | tail -n 1)" = GLIBC_2.34 ] ||
+  { echo "the tarball's program needs $newest"; exit 1; }
+! objdump -p "$unpacked/bin/vantrel" | grep -q 'NEEDED.*libstdc++' ||
+  { echo "the tarball's program needs the system's libstdc++"; exit 1; }
 tests/golden/run_golden.sh "$unpacked/bin/vantrel" "$golden" example.in
 
 echo "== $zip"
 (cd "$scratch" && cmake -E tar xf "$zip")
 unpacked=$scratch/vantrel-$version-Windows-x86_64
-[ "$(cd "$unpacked" && ls)" = "$(printf 'README.md\ndocs\nexamples\nvantrel.exe')" ]
+[ "$(cd "$unpacked" && ls | LC_ALL=C sort | tr '\n' ' ')" = \
+  "CHANGELOG.txt LICENSE.txt README.md README.txt docs examples vantrel.exe " ]
+# The text files for Notepad end every line in CR LF.
+for text in README.txt LICENSE.txt CHANGELOG.txt; do
+  [ "$(grep -c $'\r$' "$unpacked/$text")" = "$(wc -l <"$unpacked/$text")" ] ||
+    { echo "$text has lines without CR LF"; exit 1; }
+done
 start_wine "$windows_build/wineprefix"
 trap 'stop_wine; rm -rf "$scratch"' EXIT
 [ "$("$wine" "$unpacked/vantrel.exe" --version)" = "vantrel $version (Windows x86_64)"$'\r' ]

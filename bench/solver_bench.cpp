@@ -46,16 +46,17 @@ void BM_IntegrateVector(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateVector)->Arg(500)->Arg(30000);
 
-CaseRecord example_record() {
-  CaseRecord r;
-  r.L_h = 10, r.B_h = 1, r.L1_L = 0.5, r.L1_h = 5, r.b_h = 1, r.h1_h = 0.5;
+const SetInputs kExampleInputs{10, 1, 0.5, 5, 1, 0.5};
+
+SetResult example_record() {
+  SetResult r;
   r.tc = kExample.tc, r.tg = kExample.tg, r.ti = kExample.ti;
   return r;
 }
 
 void BM_Iterations(benchmark::State& state) {
   Settings settings;
-  CaseRecord record = example_record();
+  SetResult record = example_record();
   TextStream err;
   double S1, S2;
   for (auto _ : state) {
@@ -69,9 +70,10 @@ void BM_SolveSet(benchmark::State& state) {
   Settings settings;
   Streams streams;
   streams.capture_console();
-  CaseRecord record = example_record();
+  InOrder in_order;
   for (auto _ : state) {
-    solve_set(settings, record, streams);
+    const SetResult record =
+        solve_set(settings, kExampleInputs, SetResult(), streams.err, streams.trace_file, in_order);
     benchmark::DoNotOptimize(record.qc_kh);
   }
 }
@@ -79,18 +81,21 @@ BENCHMARK(BM_SolveSet)->Unit(benchmark::kMillisecond);
 
 void BM_WholeSet(benchmark::State& state) {
   Settings settings;
-  CaseRecord record = example_record();
+  InOrder in_order;
   for (auto _ : state) {
     Streams streams;
     streams.capture_console();
     streams.report_file.capture();
     streams.data_file.capture();
     streams.surface_file.capture();
-    solve_set(settings, record, streams);
-    write_set_report(1, settings, record, streams);
-    free_surface_profiles(1, settings, record, streams);
+    const SetResult record =
+        solve_set(settings, kExampleInputs, SetResult(), streams.err, streams.trace_file, in_order);
+    write_set_report(1, settings, kExampleInputs, record, streams.report_file, streams.data_file);
+    free_surface_profiles(1, settings, kExampleInputs, record, streams.report_file,
+                          streams.surface_file, streams.err, in_order);
     NumericError error;
-    no_drain_comparison(settings, record, streams, error);
+    no_drain_comparison(settings, kExampleInputs, streams.report_file, streams.surface_file, error,
+                        in_order);
     benchmark::DoNotOptimize(streams.report_file.text().size());
   }
 }

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "run/driver.h"
+#include "run/capture_log.h"
+#include "run/program.h"
 #include "run/reader.h"
 #include "run/scheduler.h"
 
@@ -22,7 +23,7 @@ namespace {
 bool cheap(const std::string& input) {
   TraceNotWritten trace;
   Settings s;
-  CaseRecord record;
+  SetInputs record;
   InputFile in;
   in.open_text(input);
   TextStream out;
@@ -45,8 +46,8 @@ Run run(const std::string& input, int jobs, const std::string& trace_name) {
   {
     Program program;
     Streams& streams = program.streams;
-    streams.out.capture_into(&console, 0);
-    streams.err.capture_into(&console, 1);
+    streams.out.capture_into(&console.sink(0));
+    streams.err.capture_into(&console.sink(1));
     streams.report_file.capture();
     streams.data_file.capture();
     streams.surface_file.capture();
@@ -57,7 +58,7 @@ Run run(const std::string& input, int jobs, const std::string& trace_name) {
     result.data = streams.data_file.text();
     result.surface = streams.surface_file.text();
   }
-  for (const CaptureLog::Chunk& chunk : console.chunks) {
+  for (const Chunk& chunk : console.chunks()) {
     result.console += std::to_string(chunk.stream) + ":" + chunk.text;
   }
   std::ifstream trace(trace_name, std::ios::binary);

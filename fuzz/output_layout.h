@@ -82,7 +82,8 @@ class Layout {
 struct SetTexts {
   long long number;
   const Settings& settings;
-  const CaseRecord& record;
+  const SetInputs& inputs;
+  const SetResult& record;
   std::string console, report, data, surface, trace;
 };
 
@@ -126,7 +127,7 @@ inline void check_profiles(Layout& report, Layout& surface, const SetTexts& set,
   require(surface.rows(n) == cde, "CDE rows in both files");
   failed = cde < n;
   if (failed) return;
-  const bool level = set.record.h1_h == 1.0;
+  const bool level = set.inputs.h1_h == 1.0;
   require(report.literal(std::string("\n1.0   1.0\n\nFree Surface GHI...\n   xh/L2   yh/") +
                          (level ? "h" : "(h-h1)") + "\n0.0   0.0"),
           "GHI header");

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "model/carry.h"
 #include "output_layout.h"
-#include "run/driver.h"
+#include "run/capture_log.h"
+#include "run/program.h"
 #include "run/reader.h"
+#include "run/set_steps.h"
 
 using namespace vantrel;
 
@@ -32,7 +35,7 @@ class TraceInMemory : public TraceSwitch {
 
 std::string console_text(const CaptureLog& log) {
   std::string text;
-  for (const CaptureLog::Chunk& chunk : log.chunks) text += chunk.text;
+  for (const Chunk& chunk : log.chunks()) text += chunk.text;
   return text;
 }
 
@@ -42,16 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Program program;
   Streams& streams = program.streams;
   CaptureLog console;  // standard output and standard error in the order they were written
-  streams.out.capture_into(&console, 0);
-  streams.err.capture_into(&console, 1);
+  streams.out.capture_into(&console.sink(0));
+  streams.err.capture_into(&console.sink(1));
   streams.report_file.capture();
   streams.data_file.capture();
   streams.surface_file.capture();
   streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
   TraceInMemory trace(program);
+  InOrder in_order;
+  SetContext context{streams, in_order, [] { return true; }, {}};
+  SetInputs inputs;
+  SetResult previous;
   for (;;) {
     ReadResult result =
-        next_input_set(program.settings, program.record, streams.input_file, streams.out, trace);
+        next_input_set(program.settings, inputs, streams.input_file, streams.out, trace);
     if (result != ReadResult::set_ready) break;
     Settings& s = program.settings;
     if (s.points > 40) s.points = 40 + s.points % 2;
@@ -62,18 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   streams.data_file.text().size(),
                                   streams.surface_file.text().size(),
                                   streams.trace_file.text().size()};
-    require(run_input_set(program), "writes to memory never fail");
-    const CaseRecord& r = program.record;
+    const SetJob job{++program.control.set_number, s, inputs};
+    SetResult solved;
+    require(begin_set(job, previous, context, solved), "writes to memory never fail");
+    const SetResult r = carry_from(solved, previous);
+    previous = r;
+    require(finish_set(job, r, context) == StepsEnd::done, "writes to memory never fail");
     if (r.set_error == 0) {
       require(std::isfinite(r.qc_kh) && std::isfinite(r.qci_kh) && std::isfinite(r.hf_h) &&
                   std::isfinite(r.qd_kh),
               "a set without error has finite results");
     }
-    check_set_layout({program.control.set_number, s, r, console_text(console).substr(before[0]),
-                      streams.report_file.text().substr(before[1]),
-                      streams.data_file.text().substr(before[2]),
-                      streams.surface_file.text().substr(before[3]),
-                      streams.trace_file.text().substr(before[4])});
+    check_set_layout(
+        {program.control.set_number, s, inputs, r, console_text(console).substr(before[0]),
+         streams.report_file.text().substr(before[1]), streams.data_file.text().substr(before[2]),
+         streams.surface_file.text().substr(before[3]),
+         streams.trace_file.text().substr(before[4])});
   }
   return 0;
 }

@@ -41,14 +41,14 @@ bool same_settings(const Settings& x, const Settings& y) {
          same_integer_settings(x, y);
 }
 
-bool same_inputs(const CaseRecord& x, const CaseRecord& y) {
+bool same_inputs(const SetInputs& x, const SetInputs& y) {
   return same_bits(x.L_h, y.L_h) && same_bits(x.B_h, y.B_h) && same_bits(x.L1_L, y.L1_L) &&
          same_bits(x.L1_h, y.L1_h) && same_bits(x.b_h, y.b_h) && same_bits(x.h1_h, y.h1_h);
 }
 
 void compare(const std::string& text, bool trace_opens) {
   Settings settings;
-  CaseRecord record;
+  SetInputs record;
   InputFile in;
   in.open_text(text);
   TextStream out;

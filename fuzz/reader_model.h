@@ -18,7 +18,7 @@ class ReaderModel {
   ReaderModel(const std::string& text, bool trace_opens) : text_(text), trace_opens_(trace_opens) {}
 
   Settings settings;
-  CaseRecord record;
+  SetInputs record;
   std::string console;  // the rejection messages
   int trace_opens = 0;  // attempts to open the trace file
   bool trace_opened = false;
@@ -209,7 +209,7 @@ class ReaderModel {
   }
 
   bool input_set() {
-    CaseRecord& r = record;
+    SetInputs& r = record;
     if (!real(r.L_h) || !(r.L_h > 0 && r.L_h <= 1e20)) return reject("L/h");
     if (!real(r.B_h) || !(r.B_h > 0 && r.B_h <= 1e8)) return reject("B/h");
     if (!real(r.L1_L) || !(r.L1_L > 0 && r.L1_L < 1)) return reject("L1/L");

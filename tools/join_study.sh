@@ -1,42 +1,63 @@
 #!/usr/bin/env bash
 # Joins the parts that split_study.sh set up for INPUT, in range order, into the files of the
 # whole run beside the input: the report, data, free-surface and trace files, stdout.txt and
-# stderr.txt. Writes nothing while a part is missing or unfinished; stops after the first part
-# that ended with status 1, as the whole run would have. usage: join_study.sh INPUT
+# stderr.txt. Writes nothing while a part is missing, unfinished, ended otherwise than with
+# status 0 or 1, or left from another split; stops after the first part that ended with status
+# 1, as the whole run would have. usage: join_study.sh INPUT
 set -euo pipefail
+[ $# = 1 ] || { echo "usage: join_study.sh INPUT" >&2; exit 2; }
 input=$1
 dir=$(cd "$(dirname "$input")" && pwd)
 name=$(basename "$input")
-stem=${name%.*}
-[ "$stem" = "$name" ] && stem=$name
-parts=()
-for ((k = 1; ; k++)); do
-  [ -d "$dir/part.$k" ] || break
-  [ -f "$dir/part.$k/status" ] || { echo "part.$k has not finished" >&2; exit 1; }
-  parts+=("$dir/part.$k")
-  [ "$(cat "$dir/part.$k/status")" = 0 ] || break
-done
-[ ${#parts[@]} -gt 0 ] || { echo "no parts beside $input" >&2; exit 1; }
-last=${parts[-1]}
-if [ "$(cat "$last/status")" = 0 ] && [ "$(cut -d: -f2 "$last/range")" != "" ]; then
-  echo "the parts after ${last##*/} are missing" >&2
+# The program's derived names: the extension is what follows the last "." after the last "/"
+# or "\" and after a drive "X:"; a name without one gains one.
+base=${name##*[/\\]}
+[[ $base == "$name" && ${name:1:1} == : ]] && base=${name:2}
+stem=$name
+[[ $base == *.* ]] && stem=${name%.*}
+
+refuse() {
+  echo "join_study.sh: $*; nothing joined" >&2
   exit 1
-fi
+}
+parts=() first=1 ended=0
+for ((k = 1; ; k++)); do
+  part=$dir/part.$k
+  [ -d "$part" ] || break
+  status=$(cat "$part/status" 2>/dev/null) || status=
+  case $status in
+    0 | 1) ;;
+    '') refuse "part.$k has not finished" ;;
+    *) refuse "part.$k ended with status $status (run it again)" ;;
+  esac
+  range=$(cat "$part/range")
+  [ "${range%%:*}" = "$first" ] || refuse "part.$k begins at set ${range%%:*}, not $first"
+  parts+=("$part")
+  [ "$status" = 0 ] || break
+  last=${range#*:}
+  if [ -z "$last" ]; then
+    ended=1
+    [ ! -d "$dir/part.$((k + 1))" ] || refuse "part.$((k + 1)) is left from another split"
+    break
+  fi
+  first=$((last + 1))
+done
+[ ${#parts[@]} -gt 0 ] || refuse "no parts beside $input"
+last_part=${parts[-1]}
+status=$(cat "$last_part/status")
+[ "$status" = 1 ] || [ $ended = 1 ] || refuse "the parts after ${last_part##*/} are missing"
+
 tmp=$(mktemp -d "$dir/.join.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-for file in "$stem.out" "$stem.dat" "$stem.fs" "$stem.trc" stdout.txt stderr.txt; do
-  found=0
+files=("$stem.out" "$stem.dat" "$stem.fs" "$stem.trc" stdout.txt stderr.txt)
+for i in "${!files[@]}"; do
   for part in "${parts[@]}"; do
-    if [ -e "$part/$file" ]; then
-      cat "$part/$file" >>"$tmp/$file"
-      found=1
-    fi
+    if [ -e "$part/${files[i]}" ]; then cat "$part/${files[i]}" >>"$tmp/$i"; fi
   done
-  [ $found = 1 ] || rm -f "$tmp/$file"
 done
 # Only complete files reach the final names.
-shopt -s nullglob
-for file in "$tmp"/*; do mv "$file" "$dir/"; done
-status=$(cat "$last/status")
-[ "$status" = 0 ] || echo "the run ended with status $status in ${last##*/}" >&2
+for i in "${!files[@]}"; do
+  if [ -e "$tmp/$i" ]; then mv "$tmp/$i" "$dir/${files[i]}"; fi
+done
+[ "$status" = 0 ] || echo "the run ended with status $status in ${last_part##*/}" >&2
 exit "$status"

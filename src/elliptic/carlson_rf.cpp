@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/messages.h"
+
 namespace vantrel {
 namespace {
 
@@ -21,7 +23,7 @@ double rf(double x, double y, double z, NumericError& error) {
   const bool injected = error.fail_on_call > 0 && --error.fail_on_call == 0;
   if (injected || std::min({x, y, z}) < 0 || std::min({x + y, x + z, y + z}) < kTiny ||
       std::max({x, y, z}) > kHuge) {
-    if (!error.failed()) error.message = "invalid arguments in rf";
+    if (!error.failed()) error.message = messages::kInvalidRfArguments;
     return std::numeric_limits<double>::quiet_NaN();
   }
   double xt = x, yt = y, zt = z;
@@ -51,8 +53,7 @@ double elliptic_f(double phi, double k, NumericError& error) {
 
 void fatal_numeric_error(const NumericError& error, TextStream& err) {
   // err is tied to standard output, so what the console has waiting shows first.
-  err << "\nNumerical Recipes run-time error...\n"
-      << error.message << "...\nnow exiting to system...\n";
+  err << messages::kFatalNumeric << error.message << messages::kFatalNumericEnd;
 }
 
 }  // namespace vantrel

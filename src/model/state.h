@@ -1,4 +1,4 @@
-// The run settings, the case record and the fixed free-surface fractions shared by every routine.
+// The run settings, a set's inputs and result, and the fixed free-surface fractions.
 #pragma once
 
 #include <array>
@@ -19,16 +19,33 @@ struct Settings {
   int no_drain_output = 1;         // nonzero: comparison case on
 };
 
-/// Inputs, parameters, integrals and results of the set being solved. Starts zeroed, so a field
-/// that no pass has written yet prints as 0.
-struct CaseRecord {
+/// The five inputs of one accepted set and L1/h = L1/L * L/h, as the reader accepted them.
+struct SetInputs {
   double L_h = 0, B_h = 0, L1_L = 0, L1_h = 0, b_h = 0, h1_h = 0;
+};
+
+/// What solving a set gives: its parameters, integrals, results and counters. `inherited`
+/// marks the fields that the set did not compute itself (see model/carry.h).
+struct SetResult {
   double tc = 0, tg = 0, ti = 0, tf = 0;
   double I1 = 0, I2 = 0, I3 = 0, I4 = 0, I5 = 0, I6 = 0, I7 = 0, I8 = 0, I9 = 0, I10 = 0;
   double qc_kh = 0, qci_kh = 0, hf_h = 0, qd_kh = 0;
   int main_iterations = 0;
   int set_error = 0;
+  unsigned inherited = 0;
 };
+
+/// Where point F lies: on C-E (tf < 1), on E-G (1 <= tf < tg), at G itself (tf == tg), beyond
+/// G (tf > tg), or nowhere when tf is not a number. A pass uses the formulas of GI for the last
+/// three; the report names C-E and G-I only, so F exactly at G gets no line there.
+enum class PointF { CE, EG, at_G, GI, undefined };
+
+inline PointF point_f(double tf, double tg) {
+  if (tf < 1) return PointF::CE;
+  if (tf < tg) return PointF::EG;
+  if (tf == tg) return PointF::at_G;
+  return tf > tg ? PointF::GI : PointF::undefined;
+}
 
 /// Interior fractions of the free-surface tables when surface_points is 20: denser near both ends.
 inline constexpr std::array<double, 19> surface_fractions = {

@@ -3,15 +3,16 @@
 
 #include "model/parallel_for.h"
 #include "model/state.h"
-#include "streams/streams.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 
-/// Writes both segments to the report file (in each segment's own coordinates) and to the
-/// free-surface file (x/L against 1 - y/h). A failure inside the integration stops at once and
-/// leaves record.set_error set; what was written before stays. With `parallel` the points are
-/// integrated at once beforehand, and their messages and rows still come out in table order.
-void free_surface_profiles(long long set_number, const Settings& settings, CaseRecord& record,
-                           Streams& streams, ParallelFor* parallel = nullptr);
+/// Writes both segments to `report` (in each segment's own coordinates) and to `surface` (x/L
+/// against 1 - y/h). A failure inside the integration stops at once with its messages on `err`
+/// and returns false; what was written before stays. The points are integrated on the threads
+/// of `parallel`, a block at a time, and their messages and rows come out in table order.
+bool free_surface_profiles(long long set_number, const Settings& settings, const SetInputs& inputs,
+                           const SetResult& result, TextStream& report, TextStream& surface,
+                           TextStream& err, ParallelFor& parallel);
 
 }  // namespace vantrel

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "model/state.h"
-#include "streams/streams.h"
+#include "streams/text_stream.h"
 
 namespace vantrel {
 
-/// Appends the set's block to the report file and its line to the data file, each ended by a
-/// line feed and a flush; a failed set is marked in both.
-void write_set_report(long long set_number, const Settings& settings, const CaseRecord& record,
-                      Streams& streams);
+/// Appends the set's block to `report` and its line to `data`, each ended by a line feed and a
+/// flush; a failed set is marked in both.
+void write_set_report(long long set_number, const Settings& settings, const SetInputs& inputs,
+                      const SetResult& result, TextStream& report, TextStream& data);
 
 }  // namespace vantrel

@@ -1,10 +1,13 @@
 #include "run/driver.h"
 
+#include <algorithm>
 #include <thread>
 
+#include "model/messages.h"
 #include "run/options.h"
+#include "run/output_files.h"
+#include "run/reader.h"
 #include "run/scheduler.h"
-#include "run/set_steps.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -13,39 +16,16 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kInputEnding = " for Input.\n";
-constexpr const char* kReportEnding = " for Output.\n";
-constexpr const char* kDataEnding = " for Data Output.\n";
-constexpr const char* kSurfaceEnding = " for Free Surface Data Output.\n";
-constexpr const char* kTraceEnding = " for Trace Output.\n";
-
-void report_open_failure(TextStream& out, const std::string& name, const char* ending) {
-  out << "Unable to Open File " << name << ending;
-}
-
-/// Opening an output that is the input, or another output of this run, would destroy it.
-bool clashes(const std::string& name, const std::vector<const std::string*>& taken) {
-  for (const std::string* other : taken) {
-    if (same_file(name, *other)) return true;
-  }
-  return false;
-}
-
 int count_sets(Program& program) {
   Streams& streams = program.streams;
-  const std::string& input = program.control.names.input;
-  if (!streams.input_file.open(input)) {
-    report_open_failure(streams.out, input, kInputEnding);
-    return 1;
-  }
-  TextStream rejections;
-  rejections.capture();
+  if (!open_input(program.control.names, streams)) return 1;
+  TextStream rejections;  // unopened: the count alone is written
   TraceNotWritten trace;  // tracing changes no count
+  SetInputs inputs;
   long long count = 0;
-  while (next_input_set(program.settings, program.record, streams.input_file, rejections, trace) ==
+  while (next_input_set(program.settings, inputs, streams.input_file, rejections, trace) ==
          ReadResult::set_ready) {
     ++count;
-    rejections.capture();  // drops what was kept so far
   }
   streams.out << count << "\n";
   streams.out.flush();
@@ -53,33 +33,6 @@ int count_sets(Program& program) {
 }
 
 }  // namespace
-
-bool run_input_set(Program& program) {
-  Streams& streams = program.streams;
-  long long number = ++program.control.set_number;
-  write_set_banner(number, streams.out);
-  NumericError error;
-  if (program.control.fault_set == number) error.fail_on_call = program.control.fault_call;
-  StepsEnd end = run_set_steps(number, program.settings, program.record, streams, error,
-                               [&streams] { return !report_write_failure(streams); });
-  return end == StepsEnd::done;
-}
-
-bool open_trace_file(TextStream& trace_file, TextStream& out, RunControl& control,
-                     bool write_header) {
-  const FileNames& names = control.names;
-  if (clashes(names.trace, {&names.input, &names.report, &names.data, &names.surface}) ||
-      !trace_file.open(names.trace)) {
-    report_open_failure(out, names.trace, kTraceEnding);
-    return false;
-  }
-  if (write_header) {
-    trace_file << "\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n";
-  }
-  trace_file.set_precision(20);
-  control.trace_opened = true;
-  return true;
-}
 
 int run_program(const std::vector<std::string>& args, Program& program) {
   Streams& streams = program.streams;
@@ -103,80 +56,18 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   names = choose_file_names(options.names);
   if (options.count_sets) return count_sets(program);
 
-  // A chunk after the first writes only what the whole run writes after the set before it.
+  // A part of the run after the first writes only what the whole run writes after the set
+  // before it.
   if (options.names.empty() && options.first_set == 1) {
-    streams.out << "\nInput filename not specified... taking default name of "
-                << "Vantrel.in"
-                << "\n";
+    streams.out << messages::kNoInputName << messages::kDefaultInput << "\n";
     streams.out.flush();
   }
-  if (!streams.input_file.open(names.input)) {
-    report_open_failure(streams.out, names.input, kInputEnding);
-    return 1;
-  }
-  // Every name is checked before any output is created, so a refused name leaves no file.
-  if (clashes(names.report, {&names.input})) {
-    report_open_failure(streams.out, names.report, kReportEnding);
-    return 1;
-  }
-  if (clashes(names.data, {&names.input, &names.report})) {
-    report_open_failure(streams.out, names.data, kDataEnding);
-    return 1;
-  }
-  if (clashes(names.surface, {&names.input, &names.report, &names.data})) {
-    report_open_failure(streams.out, names.surface, kSurfaceEnding);
-    return 1;
-  }
-  if (!streams.report_file.open(names.report)) {
-    report_open_failure(streams.out, names.report, kReportEnding);
-    return 1;
-  }
-  if (!streams.data_file.open(names.data)) {
-    report_open_failure(streams.out, names.data, kDataEnding);
-    return 1;
-  }
-  if (options.first_set == 1) {
-    streams.data_file << "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n";
-  }
-  if (!streams.surface_file.open(names.surface)) {
-    report_open_failure(streams.out, names.surface, kSurfaceEnding);
-    return 1;
-  }
+  if (!open_files(names, streams, options.first_set == 1)) return 1;
 
   int jobs = options.jobs;
   if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (jobs > 1 || options.chunk) {
-    PipelineRange range{options.first_set, options.last_set, options.chunk};
-    return run_pipeline(program, jobs, range);
-  }
-
-  return run_in_order(program);
-}
-
-int run_in_order(Program& program) {
-  Streams& streams = program.streams;
-  TraceOpener trace(program);
-  for (;;) {
-    ReadResult result =
-        next_input_set(program.settings, program.record, streams.input_file, streams.out, trace);
-    if (result == ReadResult::trace_open_failed) return 1;
-    if (result == ReadResult::input_ended) break;
-    if (!run_input_set(program)) return 1;
-  }
-  return finish_run(streams, true);
-}
-
-int finish_run(Streams& streams, bool closing_message) {
-  if (closing_message) {
-    streams.out << "\nNo More Input Sets.\n\a\a";
-    streams.out.flush();
-  }
-  streams.report_file.close();
-  streams.data_file.close();
-  streams.input_file.close();
-  streams.trace_file.close();
-  streams.surface_file.close();
-  return report_write_failure(streams) ? 1 : 0;
+  const SetRange range{options.first_set, options.last_set};
+  return jobs > 1 ? run_pipeline(program, jobs, range) : run_in_order(program, range);
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "run/driver.h"
+#include "run/standard_streams.h"
 
 #ifdef _WIN32
 // File names are taken as given on every system: a MinGW runtime built to expand wildcards would
@@ -13,7 +14,8 @@ int _dowildcard = 0;
 #endif
 
 int main(int argc, char** argv) {
-  // Static storage: the streams are flushed and closed however the process ends.
+  vantrel::guard_standard_streams();
+  // Static storage: the streams are flushed and closed however main returns.
   static vantrel::Program program;
   program.streams.use_console();
   try {

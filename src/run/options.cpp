@@ -43,6 +43,18 @@ bool parse_sets(const std::string& option, const std::string& value, Options& op
   return true;
 }
 
+/// True for every spelling that the option loop reads as an option.
+bool spelled_like_option(const std::string& arg) {
+  for (const char* option :
+       {"--", "-j", "--jobs", "--sets", "--count-sets", "--help", "-h", "--version"}) {
+    if (arg == option) return true;
+  }
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg.rfind("--jobs=", 0) == 0 || arg.rfind("--sets=", 0) == 0;
+}
+
 }  // namespace
 
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -55,11 +67,13 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     value = args[++i];
     return true;
   };
+  bool names_marked = false;  // "--" stood before the names
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string value;
     if (arg == "--") {
       ++i;
+      names_marked = true;
       break;
     } else if (arg == "-j" || arg == "--jobs") {
       if (!value_of(arg, value) || !parse_jobs(arg, value, options, error)) return false;
@@ -71,8 +85,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       if (!parse_sets("--sets", arg.substr(7), options, error)) return false;
     } else if (arg == "--count-sets") {
       options.count_sets = true;
-    } else if (arg == "--help") {
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+#ifdef _WIN32
+    } else if (arg == "/?") {
+      options.help = true;
+#endif
     } else if (arg == "--version") {
       options.version = true;
     } else {
@@ -80,6 +98,14 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     }
   }
   options.names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  // "vantrel x.in --jobs 4" would write the report to a file "--jobs" and the data to "4".
+  for (const std::string& name : options.names) {
+    if (!names_marked && spelled_like_option(name)) {
+      error = "vantrel: " + name +
+              " after a file name: options come before the names (-- makes it a name)";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -95,7 +121,7 @@ std::string usage_text() {
          "                      each output that belongs to them; the parts of consecutive\n"
          "                      ranges, concatenated in order, are the whole run's files\n"
          "      --count-sets    print the number of accepted input sets and write no file\n"
-         "      --help          show this text\n"
+         "  -h, --help          show this text\n"
          "      --version       show the version\n"
          "      --              end of options (for a file name that starts with -)\n"
          "\n"

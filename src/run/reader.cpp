@@ -151,8 +151,8 @@ int setting_letter(int c) {
   }
 }
 
-/// Reads the five values of an input set into the record; false when the set was rejected.
-bool read_input_set(CaseRecord& record, InputFile& in, TextStream& out) {
+/// Reads the five values of an input set into `record`; false when the set was rejected.
+bool read_input_set(SetInputs& record, InputFile& in, TextStream& out) {
   auto reject = [&](const char* label) {
     in.clear();
     out << "Incorrect " << label << " Value. Ignoring this set\n";
@@ -285,7 +285,7 @@ bool read_integer(InputFile& in, int& value) {
   return true;
 }
 
-ReadResult next_input_set(Settings& settings, CaseRecord& record, InputFile& in, TextStream& out,
+ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, TextStream& out,
                           TraceSwitch& trace) {
   for (;;) {
     if (in.eof()) return ReadResult::input_ended;

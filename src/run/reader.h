@@ -35,7 +35,7 @@ class TraceNotWritten : public TraceSwitch {
 /// Reads items until an input set is accepted (its values are then in `record`), the input ends,
 /// or a T setting needs a trace file that cannot be opened. Applies setting lines as it meets
 /// them and rejects invalid sets with a message on `out` (standard output).
-ReadResult next_input_set(Settings& settings, CaseRecord& record, InputFile& in, TextStream& out,
+ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, TextStream& out,
                           TraceSwitch& trace);
 
 /// Discards up to and including the next line feed, but at most 265 characters.

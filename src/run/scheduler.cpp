@@ -1,412 +1,366 @@
 #include "run/scheduler.h"
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "model/carry.h"
+#include "run/carry.h"
+#include "run/output_files.h"
+#include "run/output_queue.h"
+#include "run/reader.h"
+#include "run/replay.h"
 #include "run/set_steps.h"
 #include "run/worker_pool.h"
-#include "solver/solve_set.h"
 
 namespace vantrel {
 namespace {
 
-enum StreamId { kOut, kErr, kReport, kData, kSurface, kTrace, kStreamCount };
-
-/// The unit of work: an accepted input set with its number and the settings it is solved with.
-struct SetJob {
-  long long number = 0;
-  Settings settings;
-  double L_h = 0, B_h = 0, L1_L = 0, L1_h = 0, b_h = 0, h1_h = 0;
-};
-
-SetJob make_job(long long number, const Settings& settings, const CaseRecord& read) {
-  return {number, settings, read.L_h, read.B_h, read.L1_L, read.L1_h, read.b_h, read.h1_h};
+/// The write check between two steps of a set written straight to the files.
+std::function<bool()> check_files(Streams& streams) {
+  return [&streams] { return !report_write_failure(streams); };
 }
 
-void load_inputs(const SetJob& job, CaseRecord& record) {
-  record.L_h = job.L_h;
-  record.B_h = job.B_h;
-  record.L1_L = job.L1_L;
-  record.L1_h = job.L1_h;
-  record.b_h = job.b_h;
-  record.h1_h = job.h1_h;
-}
-
-/// A set that fails in its first pass reports the parameters and integrals that the pass had
-/// not yet written as the set before it left them; every other set's record is its own.
-bool needs_predecessor(const CaseRecord& record) {
-  return record.set_error != 0 && record.main_iterations == 1;
-}
-
-struct SetResult {
-  CaptureLog log;
-  CaseRecord record;
-  StepsEnd end = StepsEnd::done;
-  std::string internal_error;  // an exception or allocation failure inside the worker
-};
-
-struct Fault {
-  long long set = 0, call = 0;
-  long long throw_in_set = 0;
-};
-
-/// Solves `job` from the record `start`, keeping everything it writes in the result's log.
-SetResult solve_job(const SetJob& job, const CaseRecord& start, Fault fault,
-                    ParallelFor* parallel) {
-  SetResult result;
+/// Solves and writes one set on the calling thread; false when the run must end with status 1.
+bool run_set_here(const SetJob& job, Carry& carry, SetContext& context) {
   try {
-    Streams streams;
-    TextStream* ids[kStreamCount] = {&streams.out,          &streams.err,
-                                     &streams.report_file,  &streams.data_file,
-                                     &streams.surface_file, &streams.trace_file};
-    for (int id = 0; id < kStreamCount; ++id) ids[id]->capture_into(&result.log, id);
-    streams.trace_file.set_precision(20);
-    result.record = start;
-    load_inputs(job, result.record);
-    NumericError error;
-    if (fault.set == job.number) error.fail_on_call = fault.call;
-    if (fault.throw_in_set == job.number) throw std::bad_alloc();
-    result.end = run_set_steps(
-        job.number, job.settings, result.record, streams, error,
-        [&result] {
-          result.log.mark_checkpoint();
-          return true;
-        },
-        parallel);
+    SetResult solved;
+    if (!begin_set(job, carry.last(), context, solved)) return false;
+    return finish_set(job, carry.next(solved, context.parallel), context) == StepsEnd::done;
   } catch (const std::exception& e) {
-    result.internal_error = e.what();
-  } catch (...) {
-    result.internal_error = "unknown exception";
+    report_unsolved_set(job.number, e.what(), context.streams.err);
+    return false;
   }
-  return result;
 }
 
-/// Only the main iteration of `job`, from `record`: what the set leaves for the next one.
-void solve_quietly(const SetJob& job, CaseRecord& record) {
-  Streams discard;
-  discard.capture_console();
-  discard.trace_file.capture();
-  load_inputs(job, record);
-  solve_set(job.settings, record, discard);
-}
-
-struct Slot {
-  std::mutex mutex;
-  std::condition_variable ready_signal;
-  bool ready = false;
-  SetResult result;
-};
-
-struct Event {
-  enum Kind { console, set, trace_failed, input_ended, range_ended } kind;
-  std::string text;  // console: what the reader wrote to standard output
-  SetJob job;        // set
-  std::shared_ptr<Slot> slot;
-  bool closing_message = false;  // input_ended: the chunk's stretch reaches the end
-};
-
-/// A ring of the last sets before a chunk's first set; longer chains of first-pass failures are
-/// followed by reading the input again.
-constexpr std::size_t kEarlierSets = 1024;
-
-class Pipeline : public TraceSwitch {
+/// Opens the trace file when the reader first meets tracing switched on. Before a part's range
+/// the whole run has written the header already: the part opens the file without it, before
+/// the first set in range that traces, so a part with no trace bytes creates no trace file.
+class InOrderTrace final : public TraceSwitch {
  public:
-  Pipeline(Program& program, int jobs, const PipelineRange& range)
-      : program_(program),
-        range_(range),
-        window_limit_(static_cast<std::size_t>(4 * jobs + 4)),
-        pool_(jobs) {
-    carry_known_ = range.first == 1;
-  }
-
-  int run();
-
+  InOrderTrace(Program& program, const SetRange& range) : program_(program), range_(range) {}
   bool trace_opened() const override { return program_.control.trace_opened; }
-  bool open_trace_file() override;
+  bool open_trace_file() override {
+    RunControl& control = program_.control;
+    control.trace_opened = true;
+    if (!range_.reaches(control.set_number)) {
+      deferred_ = true;
+      return true;
+    }
+    Streams& streams = program_.streams;
+    return vantrel::open_trace_file(control.names, streams.trace_file, streams.out, streams.err);
+  }
+  /// Opens a deferred trace file before a set that traces; false when it cannot be opened.
+  bool before_set(const SetJob& job) {
+    if (!deferred_ || job.settings.trace == 0) return true;
+    deferred_ = false;
+    Streams& streams = program_.streams;
+    return vantrel::open_trace_file(program_.control.names, streams.trace_file, streams.out,
+                                    streams.err, false);
+  }
 
  private:
-  /// Whether what the reader meets now (after set_number accepted sets) lies in the stretch.
-  bool in_stretch() const {
-    const long long k = program_.control.set_number;
-    return k >= range_.first - 1 && (range_.last == 0 || k < range_.last);
-  }
-  void read_next();
-  /// Queues what the reader has written to standard output since the last call.
-  void queue_reader_text(bool stretch);
-  void submit_pending() {
-    pool_.submit_all(std::move(unsubmitted_));
-    unsubmitted_.clear();
-  }
-  /// Writes the oldest event; false when the run ends there (status_ then holds its status).
-  bool write_front();
-  /// Writes every queued event; false when the run ends on one of them.
-  bool drain();
-  /// Writes a set's output in order; false when the run must end with status 1.
-  bool write_set(Event& event);
-  bool replay(const CaptureLog& log);
-  bool compute_carry_before(long long number);
-  bool jobs_from_start(long long low, long long high, std::vector<SetJob>& jobs);
-
   Program& program_;
-  PipelineRange range_;
-  std::size_t window_limit_;
-  std::deque<Event> window_;
-  std::vector<std::function<void()>> unsubmitted_;  // sets read, not yet handed to the workers
-  bool reading_done_ = false;
-  bool ended_ = false;  // the run ended while the reader was inside a call
-  int status_ = 0;
-  CaseRecord reader_record_;
-  TextStream reader_out_;
-  bool trace_deferred_ = false;
-  std::deque<SetJob> earlier_;  // sets before a chunk's first set
-  CaseRecord carry_;            // final record of the last set written
-  bool carry_known_ = false;
-  WorkerPool pool_;  // last: its threads end before the members they use
+  const SetRange& range_;
+  bool deferred_ = false;
 };
 
-bool Pipeline::open_trace_file() {
-  if (!in_stretch()) {
-    // The whole run writes the header before this chunk's stretch: open it at the first byte.
-    program_.control.trace_opened = true;
-    trace_deferred_ = true;
+/// A text unit of the reader: its console text between two sets, handed to the writer as it
+/// grows. Opened at its first byte, so an empty stretch costs no unit.
+class ReaderText final : public TextSink {
+ public:
+  static constexpr std::size_t kHandOn = 64 * 1024;
+
+  explicit ReaderText(OutputQueue& queue) : queue_(queue) {}
+  void append(const char* data, std::size_t size) override {
+    if (unit_ == nullptr) {
+      OutputQueue::Unit unit;
+      unit.kind = OutputQueue::Kind::text;
+      unit_ = queue_.open(std::move(unit));
+      if (unit_ == nullptr) return;  // the run is stopping
+    }
+    text_.append(data, size);
+    if (text_.size() >= kHandOn) queue_.publish(*unit_, take());
+  }
+  /// Ends the unit, if there was one.
+  void close() {
+    if (unit_ != nullptr) queue_.complete(*unit_, take());
+    unit_ = nullptr;
+  }
+
+ private:
+  std::vector<Chunk> take() {
+    std::vector<Chunk> chunks;
+    if (!text_.empty()) chunks.push_back({kOut, std::move(text_)});
+    text_.clear();
+    return chunks;
+  }
+
+  OutputQueue& queue_;
+  OutputQueue::Unit* unit_ = nullptr;
+  std::string text_;
+};
+
+/// What a set's worker writes, handed to the writer at every step and whenever it grows.
+class SetLog final : public CaptureLog::Growth {
+ public:
+  SetLog(OutputQueue& queue, OutputQueue::Unit& unit) : queue_(queue), unit_(unit) {
+    log_.watch_growth(this, ReaderText::kHandOn);
+  }
+  void grown(CaptureLog& log) override { queue_.publish(unit_, log.take()); }
+  void capture(Streams& streams) { log_.capture(streams); }
+  bool checkpoint() {
+    log_.mark_checkpoint();
+    queue_.publish(unit_, log_.take());
     return true;
   }
-  // The file is created in its place in the run: after everything before it is written, so a
-  // run that ends earlier leaves no trace file, as in order.
-  queue_reader_text(true);
-  if (!drain()) {
-    ended_ = true;
-    return false;
+  void complete(SetOutcome outcome) { queue_.complete(unit_, log_.take(), std::move(outcome)); }
+
+ private:
+  OutputQueue& queue_;
+  OutputQueue::Unit& unit_;
+  CaptureLog log_;
+};
+
+class ThreadedRun {
+ public:
+  ThreadedRun(Program& program, int jobs, const SetRange& range)
+      : program_(program),
+        range_(range),
+        carry_(range.first),
+        queue_(static_cast<std::size_t>(4 * jobs + 4), kHeldBytes),
+        pool_(jobs) {}
+
+  /// False when not one worker thread could be made.
+  bool ready() const { return pool_.threads() > 0; }
+  /// The run's status, or -1 when no reader thread could be made (nothing done yet).
+  int run();
+
+ private:
+  // Text waiting for the writer: a few megabytes, whatever the number of threads.
+  static constexpr std::size_t kHeldBytes = 4 * 1024 * 1024;
+
+  class ReaderTrace;
+  void read();
+  void read_sets();
+  void solve(OutputQueue::Unit& unit);
+  int write();
+  bool write_set(OutputQueue::Unit& unit, Replay& replay);
+  OutputQueue::Unit* open(OutputQueue::Kind kind, bool in_range = false) {
+    OutputQueue::Unit unit;
+    unit.kind = kind;
+    unit.in_range = in_range;
+    return queue_.open(std::move(unit));
   }
-  return vantrel::open_trace_file(program_.streams.trace_file, reader_out_, program_.control);
+
+  Program& program_;
+  const SetRange& range_;
+  Carry carry_;  // the reader keeps the sets before the range; the writer uses it after
+  bool trace_deferred_ = false;
+  OutputQueue queue_;
+  WorkerPool pool_;  // last: its threads end before the queue and carry they use
+};
+
+/// The reader's side of the trace file: an event in read order, which the writer performs.
+class ThreadedRun::ReaderTrace final : public TraceSwitch {
+ public:
+  ReaderTrace(ThreadedRun& run, ReaderText& text) : run_(run), text_(text) {}
+  bool trace_opened() const override { return opened_; }
+  bool open_trace_file() override {
+    opened_ = true;
+    text_.close();
+    return run_.open(OutputQueue::Kind::open_trace,
+                     run_.range_.reaches(run_.program_.control.set_number)) != nullptr;
+  }
+
+ private:
+  ThreadedRun& run_;
+  ReaderText& text_;
+  bool opened_ = false;
+};
+
+void ThreadedRun::read() {
+  try {
+    read_sets();
+  } catch (const std::exception& e) {
+    OutputQueue::Unit unit;
+    unit.kind = OutputQueue::Kind::reader_failed;
+    unit.message = e.what();
+    queue_.open(std::move(unit));
+  }
 }
 
-void Pipeline::queue_reader_text(bool stretch) {
-  if (stretch && !reader_out_.text().empty()) {
-    window_.push_back({Event::console, reader_out_.text(), {}, nullptr});
-  }
-  reader_out_.capture();
-}
-
-void Pipeline::read_next() {
+void ThreadedRun::read_sets() {
   RunControl& control = program_.control;
-  reader_out_.capture();
-  const bool stretch = in_stretch();
-  ReadResult result = next_input_set(program_.settings, reader_record_, program_.streams.input_file,
-                                     reader_out_, *this);
-  if (ended_) {
-    reading_done_ = true;
-    return;
-  }
-  queue_reader_text(stretch);
-  switch (result) {
-    case ReadResult::trace_open_failed:
-      window_.push_back({Event::trace_failed, {}, {}, nullptr});
-      reading_done_ = true;
+  ReaderText text(queue_);
+  TextStream out;  // unopened: drops the text outside the range
+  ReaderTrace trace(*this, text);
+  SetInputs inputs;
+  for (;;) {
+    const bool in_range = range_.reaches(control.set_number);
+    if (in_range) out.capture_into(&text);
+    const ReadResult result =
+        next_input_set(program_.settings, inputs, program_.streams.input_file, out, trace);
+    out.close();
+    text.close();
+    if (result == ReadResult::trace_open_failed) return;  // the run is stopping
+    if (result == ReadResult::input_ended) {
+      open(OutputQueue::Kind::input_ended, in_range);
       return;
-    case ReadResult::input_ended:
-      window_.push_back({Event::input_ended, {}, {}, nullptr, stretch});
-      reading_done_ = true;
-      return;
-    case ReadResult::set_ready:
-      break;
-  }
-  const long long number = ++control.set_number;
-  SetJob job = make_job(number, program_.settings, reader_record_);
-  if (number < range_.first) {
-    earlier_.push_back(job);
-    if (earlier_.size() > kEarlierSets) earlier_.pop_front();
-  } else {
-    auto slot = std::make_shared<Slot>();
-    const Fault fault{control.fault_set, control.fault_call, control.throw_in_set};
-    ParallelFor* inner = &pool_;
-    unsubmitted_.push_back([slot, job, fault, inner] {
-      SetResult result = solve_job(job, CaseRecord(), fault, inner);
-      std::lock_guard<std::mutex> lock(slot->mutex);
-      slot->result = std::move(result);
-      slot->ready = true;
-      slot->ready_signal.notify_one();
-    });
-    window_.push_back({Event::set, {}, job, slot});
-  }
-  if (range_.last != 0 && number >= range_.last) {
-    window_.push_back({Event::range_ended, {}, {}, nullptr});
-    reading_done_ = true;
-  }
-}
-
-bool Pipeline::replay(const CaptureLog& log) {
-  Streams& streams = program_.streams;
-  TextStream* ids[kStreamCount] = {&streams.out,       &streams.err,          &streams.report_file,
-                                   &streams.data_file, &streams.surface_file, &streams.trace_file};
-  bool written[kStreamCount] = {};
-  auto flush_written = [&] {
-    for (int id = kReport; id < kStreamCount; ++id) {
-      if (written[id]) ids[id]->flush();
-      written[id] = false;
     }
-  };
-  for (const CaptureLog::Chunk& chunk : log.chunks) {
-    if (chunk.stream == CaptureLog::checkpoint) {
-      flush_written();
-      if (report_write_failure(streams)) return false;
+    SetJob job{++control.set_number, program_.settings, inputs};
+    if (job.number < range_.first) {
+      carry_.keep_earlier(job);
       continue;
     }
-    if (chunk.stream == kTrace && trace_deferred_) {
-      trace_deferred_ = false;
-      if (!vantrel::open_trace_file(streams.trace_file, streams.out, program_.control, false)) {
-        streams.out.flush();
-        return false;
-      }
+    OutputQueue::Unit unit;
+    unit.kind = OutputQueue::Kind::set;
+    unit.job = job;
+    OutputQueue::Unit* opened = queue_.open(std::move(unit));
+    if (opened == nullptr) return;
+    pool_.submit([this, opened] { solve(*opened); });
+    if (range_.ends_at(job.number)) {
+      open(OutputQueue::Kind::range_ended);
+      return;
     }
-    *ids[chunk.stream] << chunk.text;
-    written[chunk.stream] = true;
   }
-  flush_written();
-  streams.out.flush();
-  return true;
 }
 
-bool Pipeline::jobs_from_start(long long low, long long high, std::vector<SetJob>& jobs) {
-  // A chain of first-pass failures longer than the ring: read the sets again from the start.
-  InputFile input;
-  if (!input.open(program_.control.names.input)) {
-    program_.streams.out << "Unable to Open File " << program_.control.names.input
-                         << " for Input.\n";
-    program_.streams.out.flush();
+void ThreadedRun::solve(OutputQueue::Unit& unit) {
+  SetLog log(queue_, unit);
+  SetOutcome outcome;
+  try {
+    Streams streams;
+    log.capture(streams);
+    streams.trace_file.set_precision(kTracePrecision);
+    SetContext context{streams, pool_, [&log] { return log.checkpoint(); }, program_.control.fault};
+    if (begin_set(unit.job, SetResult(), context, outcome.solved)) {
+      // A first pass that failed shows what the set before it left: the writer knows that.
+      outcome.report_left = needs_previous(outcome.solved);
+      if (!outcome.report_left) outcome.end = finish_set(unit.job, outcome.solved, context);
+    }
+  } catch (const std::exception& e) {
+    outcome.internal_error = e.what();
+  }
+  log.complete(std::move(outcome));
+}
+
+bool ThreadedRun::write_set(OutputQueue::Unit& unit, Replay& replay) {
+  Streams& streams = program_.streams;
+  const SetJob& job = unit.job;
+  if (trace_deferred_ && job.settings.trace != 0) {
+    trace_deferred_ = false;
+    if (!open_trace_file(program_.control.names, streams.trace_file, streams.out, streams.err,
+                         false)) {
+      return false;
+    }
+  }
+  std::vector<Chunk> chunks;
+  while (queue_.take(chunks)) {
+    if (!replay.write(chunks)) return false;
+  }
+  replay.end_unit();
+  const SetOutcome& outcome = unit.outcome;
+  if (!outcome.internal_error.empty()) {
+    report_unsolved_set(job.number, outcome.internal_error.c_str(), streams.err);
     return false;
   }
-  TraceNotWritten trace;
-  Settings settings;
-  CaseRecord read;
-  TextStream discard;
-  discard.capture();
-  for (long long number = 1; number <= high; ++number) {
-    if (next_input_set(settings, read, input, discard, trace) != ReadResult::set_ready) break;
-    if (number >= low) jobs.push_back(make_job(number, settings, read));
-    discard.capture();
+  const SetResult result = carry_.next(outcome.solved, pool_);
+  if (outcome.report_left) {
+    InOrder here;
+    SetContext context{streams, here, check_files(streams), program_.control.fault};
+    return finish_set(job, result, context) == StepsEnd::done;
   }
-  return true;
+  return outcome.end == StepsEnd::done;
 }
 
-bool Pipeline::compute_carry_before(long long number) {
-  // Walk back to the nearest set that does not need its predecessor (or the start), then solve
-  // forward in order from there.
-  std::vector<SetJob> chain(earlier_.begin(), earlier_.end());
-  CaseRecord base;
-  std::size_t start = 0;
-  // chain[0, unwalked) has not yet been solved on its own.
-  std::size_t unwalked = chain.size();
+int ThreadedRun::write() {
+  Streams& streams = program_.streams;
+  RunControl& control = program_.control;
+  Replay replay(streams);
+  std::vector<Chunk> chunks;
   for (;;) {
-    bool found = false;
-    for (std::size_t i = unwalked; i-- > 0;) {
-      CaseRecord record;
-      solve_quietly(chain[i], record);
-      if (!needs_predecessor(record)) {
-        base = record;
-        start = i + 1;
-        found = true;
+    OutputQueue::Unit& unit = queue_.front();
+    switch (unit.kind) {
+      case OutputQueue::Kind::text:
+        while (queue_.take(chunks)) replay.write(chunks);
+        replay.end_unit();
         break;
-      }
+      case OutputQueue::Kind::open_trace:
+        control.trace_opened = true;
+        if (!unit.in_range) {
+          trace_deferred_ = true;
+        } else if (!open_trace_file(control.names, streams.trace_file, streams.out, streams.err)) {
+          return 1;
+        }
+        break;
+      case OutputQueue::Kind::set:
+        if (!write_set(unit, replay)) return 1;
+        break;
+      case OutputQueue::Kind::input_ended:
+        return close_files(streams, unit.in_range);
+      case OutputQueue::Kind::range_ended:
+        return close_files(streams, false);
+      case OutputQueue::Kind::reader_failed:
+        streams.err << "\nvantrel: " << unit.message << "\n";
+        return 1;
     }
-    const long long oldest = chain.empty() ? number : chain.front().number;
-    if (found || oldest <= 1) break;
-    std::vector<SetJob> before;
-    const long long low = oldest > 4096 ? oldest - 4096 : 1;
-    if (!jobs_from_start(low, oldest - 1, before)) return false;
-    if (before.empty()) break;
-    chain.insert(chain.begin(), before.begin(), before.end());
-    unwalked = before.size();
+    queue_.pop();
   }
-  carry_ = base;
-  for (std::size_t i = start; i < chain.size(); ++i) solve_quietly(chain[i], carry_);
-  carry_known_ = true;
-  return true;
 }
 
-bool Pipeline::write_set(Event& event) {
-  Streams& streams = program_.streams;
-  write_set_banner(event.job.number, streams.out);
-  submit_pending();  // a drain before the trace file opens may wait on sets not yet handed out
-  Slot& slot = *event.slot;
-  {
-    std::unique_lock<std::mutex> lock(slot.mutex);
-    slot.ready_signal.wait(lock, [&slot] { return slot.ready; });
+int ThreadedRun::run() {
+  std::thread reader;
+  try {
+    reader = std::thread([this] { read(); });
+  } catch (const std::system_error&) {
+    return -1;
   }
-  SetResult& result = slot.result;
-  if (result.internal_error.empty() && needs_predecessor(result.record)) {
-    if (!carry_known_ && !compute_carry_before(event.job.number)) return false;
-    const RunControl& control = program_.control;
-    result = solve_job(event.job, carry_,
-                       {control.fault_set, control.fault_call, control.throw_in_set}, nullptr);
-  }
-  if (!result.internal_error.empty()) {
-    streams.err << "\nvantrel: input set " << event.job.number
-                << " could not be solved: " << result.internal_error << "\n";
-    return false;
-  }
-  if (!replay(result.log)) return false;
-  carry_ = result.record;
-  carry_known_ = true;
-  return result.end == StepsEnd::done;
-}
-
-bool Pipeline::write_front() {
-  Event event = std::move(window_.front());
-  window_.pop_front();
-  Streams& streams = program_.streams;
-  switch (event.kind) {
-    case Event::console:
-      streams.out << event.text;
-      streams.out.flush();
-      return true;
-    case Event::set:
-      if (write_set(event)) return true;
-      status_ = 1;
-      return false;
-    case Event::trace_failed:
-      streams.out.flush();
-      status_ = 1;
-      return false;
-    case Event::input_ended:
-      status_ = finish_run(streams, event.closing_message);
-      return false;
-    case Event::range_ended:
-      status_ = finish_run(streams, false);
-      return false;
-  }
-  return true;
-}
-
-bool Pipeline::drain() {
-  while (!window_.empty()) {
-    if (!write_front()) return false;
-  }
-  return true;
-}
-
-int Pipeline::run() {
-  for (;;) {
-    // Refilled by halves, so the workers are woken once for many sets, not once for each.
-    if (window_.size() <= window_limit_ / 2) {
-      while (!reading_done_ && window_.size() < window_limit_) read_next();
-      submit_pending();
-    }
-    if (ended_ || !write_front()) return status_;
-  }
+  const int status = write();
+  queue_.stop();
+  reader.join();
+  return status;
 }
 
 }  // namespace
 
-int run_pipeline(Program& program, int jobs, const PipelineRange& range) {
-  Pipeline pipeline(program, jobs, range);
-  return pipeline.run();
+int run_in_order(Program& program, const SetRange& range) {
+  Streams& streams = program.streams;
+  RunControl& control = program.control;
+  InOrder in_order;
+  SetContext context{streams, in_order, check_files(streams), control.fault};
+  Carry carry(range.first);
+  InOrderTrace trace(program, range);
+  TextStream outside;  // unopened: drops the reader's text outside the range
+  SetInputs inputs;
+  for (;;) {
+    const bool in_range = range.reaches(control.set_number);
+    const ReadResult result = next_input_set(program.settings, inputs, streams.input_file,
+                                             in_range ? streams.out : outside, trace);
+    if (result == ReadResult::trace_open_failed) return 1;
+    if (result == ReadResult::input_ended) return close_files(streams, in_range);
+    const SetJob job{++control.set_number, program.settings, inputs};
+    if (job.number < range.first) {
+      carry.keep_earlier(job);
+      continue;
+    }
+    if (!trace.before_set(job) || !run_set_here(job, carry, context)) return 1;
+    if (range.ends_at(job.number)) return close_files(streams, false);
+  }
+}
+
+int run_pipeline(Program& program, int jobs, const SetRange& range) {
+  if (jobs > 1) {
+    ThreadedRun run(program, jobs, range);
+    if (run.ready()) {
+      const int status = run.run();
+      if (status >= 0) return status;
+    }
+  }
+  return run_in_order(program, range);
 }
 
 }  // namespace vantrel

@@ -1,21 +1,37 @@
-// Solving on several threads, and solving one stretch of the sets (a chunk), with every byte
-// written as the run on one thread writes it.
+// Solving the sets of a run in order on one thread, or on several threads, with every byte of
+// every output the same.
+//
+// How byte identity across threads is kept:
+// - One reader reads the input once, in order, and one writer writes every output stream;
+//   nothing else touches the program's files or console (run/output_queue.h).
+// - A set solved on a worker writes to streams of its own that capture its text, tagged by
+//   stream and in write order (run/capture_log.h); the writer replays it in read order, with
+//   the flushes and write checks where the run on one thread has them (run/replay.h).
+// - A step that shares work among threads (the integrals of a pass, the points and rows of a
+//   table) computes into a slot per index and takes the slots in index order up to the first
+//   failure, with each index's messages kept in its slot (model/parallel_for.h); on one thread
+//   the same code runs with InOrder. Floating-point operations are the same in every case.
+// - The only thing a set takes from the set before it is what a failed first pass leaves
+//   unwritten: a worker solves without its predecessor and marks those fields, and the writer
+//   fills them in read order from the carry (model/carry.h, run/carry.h).
+// - The reader's console text, the opening of the trace file and the end of the input are
+//   units in read order like the sets, so each happens where the run on one thread has it.
+// - A part of a run (--sets) reads the whole input, writes only its range (run/set_range.h)
+//   and finds the result before its first set from the sets it kept while reading.
 #pragma once
 
-#include "run/driver.h"
+#include "run/program.h"
+#include "run/set_range.h"
 
 namespace vantrel {
 
-/// The sets to solve: first to last (last 0: to the end). A chunk writes to each stream only
-/// what the whole run writes there after finishing set first - 1 and up to finishing set last.
-struct PipelineRange {
-  long long first = 1;
-  long long last = 0;
-  bool chunk = false;
-};
+/// Reads and solves the sets of `range` in order on the calling thread, flushing each line as
+/// it is written; the files are open. Returns the exit status.
+int run_in_order(Program& program, const SetRange& range = {});
 
-/// Reads the input on the calling thread, solves up to `jobs` sets at once on worker threads
-/// and writes their outputs strictly in input order. The files are open; returns the status.
-int run_pipeline(Program& program, int jobs, const PipelineRange& range);
+/// Reads the input on a thread of its own, solves up to `jobs` sets at once on worker threads
+/// and writes their outputs strictly in input order on the calling thread; with fewer threads
+/// than asked for it uses those it could make, and with none it runs in order.
+int run_pipeline(Program& program, int jobs, const SetRange& range = {});
 
 }  // namespace vantrel

@@ -1,62 +1,65 @@
 #include "run/set_steps.h"
 
+#include <new>
+
+#include "model/messages.h"
 #include "output/free_surface.h"
 #include "output/no_drain.h"
 #include "output/set_report.h"
+#include "run/output_files.h"
 #include "solver/solve_set.h"
 
 namespace vantrel {
 
-bool report_write_failure(Streams& streams) {
-  const struct {
-    const TextStream& stream;
-    const char* ending;
-  } outputs[] = {{streams.report_file, " for Output.\n"},
-                 {streams.data_file, " for Data Output.\n"},
-                 {streams.surface_file, " for Free Surface Data Output.\n"},
-                 {streams.trace_file, " for Trace Output.\n"}};
-  for (const auto& output : outputs) {
-    if (output.stream.failed()) {
-      streams.out << "Unable to Write File " << output.stream.name() << output.ending;
-      streams.out.flush();
-      return true;
-    }
-  }
-  return false;
-}
-
-void write_set_banner(long long number, TextStream& out) {
-  out << "For Input Set No. " << number << " ...";
-  out.flush();
-}
-
-StepsEnd run_set_steps(long long number, const Settings& settings, CaseRecord& record,
-                       Streams& streams, NumericError& error,
-                       const std::function<bool()>& checkpoint, ParallelFor* parallel) {
-  if (settings.trace != 0) {
-    streams.trace_file << "\n**********\nTracing on for input set no. " << number << "\n";
+bool begin_set(const SetJob& job, const SetResult& previous, SetContext& context,
+               SetResult& solved) {
+  Streams& streams = context.streams;
+  streams.out << messages::kSetBanner << job.number << messages::kSetBannerEnd;
+  streams.out.flush();
+  if (job.settings.trace != 0) {
+    streams.trace_file << messages::kTraceBanner << job.number << "\n";
     streams.trace_file.flush();
   }
-  solve_set(settings, record, streams, parallel);
-  if (!checkpoint()) return StepsEnd::write_failed;
-  write_set_report(number, settings, record, streams);
-  if (!checkpoint()) return StepsEnd::write_failed;
-  if (record.set_error == 0 && settings.free_surface_output != 0) {
-    free_surface_profiles(number, settings, record, streams, parallel);
-    if (!checkpoint()) return StepsEnd::write_failed;
+  if (context.fault.throw_in_set == job.number) throw std::bad_alloc();
+  solved = solve_set(job.settings, job.inputs, previous, streams.err, streams.trace_file,
+                     context.parallel);
+  return context.checkpoint();
+}
+
+StepsEnd finish_set(const SetJob& job, SetResult result, SetContext& context) {
+  Streams& streams = context.streams;
+  const Settings& settings = job.settings;
+  write_set_report(job.number, settings, job.inputs, result, streams.report_file,
+                   streams.data_file);
+  if (!context.checkpoint()) return StepsEnd::write_failed;
+  if (result.set_error == 0 && settings.free_surface_output != 0) {
+    if (!free_surface_profiles(job.number, settings, job.inputs, result, streams.report_file,
+                               streams.surface_file, streams.err, context.parallel)) {
+      result.set_error = 1;
+    }
+    if (!context.checkpoint()) return StepsEnd::write_failed;
   }
-  if (record.set_error == 0 && settings.no_drain_output != 0) {
-    if (!no_drain_comparison(settings, record, streams, error, parallel)) {
+  if (result.set_error == 0 && settings.no_drain_output != 0) {
+    NumericError error;
+    if (context.fault.set == job.number) error.fail_on_call = context.fault.call;
+    if (!no_drain_comparison(settings, job.inputs, streams.report_file, streams.surface_file, error,
+                             context.parallel)) {
       fatal_numeric_error(error, streams.err);
       return StepsEnd::numeric_error;
     }
-    if (!checkpoint()) return StepsEnd::write_failed;
+    if (!context.checkpoint()) return StepsEnd::write_failed;
   }
-  if (record.set_error == 0) {
-    streams.out << " saved\n";
+  // The console never says a set is saved before its last bytes are in the files.
+  flush_outputs(streams);
+  if (result.set_error == 0) {
+    streams.out << messages::kSaved;
     streams.out.flush();
   }
   return StepsEnd::done;
+}
+
+void report_unsolved_set(long long number, const char* what, TextStream& err) {
+  err << "\nvantrel: input set " << number << " could not be solved: " << what << "\n";
 }
 
 }  // namespace vantrel

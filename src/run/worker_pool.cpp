@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <system_error>
 
 namespace vantrel {
 
-// A WebAssembly build without threads (a web page cannot share memory from a file:// page)
-// solves each task on the calling thread when it is handed over; the outputs are written in
-// order all the same.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define VANTREL_INLINE_TASKS 1
-#endif
-
 WorkerPool::WorkerPool(int threads) {
-#ifdef VANTREL_INLINE_TASKS
-  threads = 0;
-#endif
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  for (int i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: work with those there are
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -31,30 +29,13 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(std::function<void()> task) {
-#ifdef VANTREL_INLINE_TASKS
-  task();
-  return;
-#endif
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
+    wake = idle_ > 0;
   }
-  wake_.notify_one();
-}
-
-void WorkerPool::submit_all(std::vector<std::function<void()>> tasks) {
-  if (tasks.empty()) return;
-#ifdef VANTREL_INLINE_TASKS
-  for (auto& task : tasks) task();
-  return;
-#endif
-  int wake;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& task : tasks) tasks_.push_back(std::move(task));
-    wake = std::min(idle_, static_cast<int>(tasks.size()));
-  }
-  for (int i = 0; i < wake; ++i) wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void WorkerPool::work() {
@@ -72,24 +53,39 @@ void WorkerPool::work() {
   }
 }
 
-void WorkerPool::run(int count, const std::function<void(int)>& body) {
+void WorkerPool::run(int count, const std::function<bool(int)>& body) {
   if (count <= 0) return;
   struct Shared {
     std::atomic<int> next{0};
+    std::atomic<int> needed;  // indices from here on are not needed
     std::mutex mutex;
     std::condition_variable finished;
     int done = 0;
     int count = 0;
+    std::exception_ptr error;  // the first exception of a body
   };
   auto shared = std::make_shared<Shared>();
   shared->count = count;
+  shared->needed = count;
   // Helpers only pick up indices; one that starts after the last index is taken does nothing,
-  // and the caller never waits for a helper that has not started.
+  // and the caller never waits for a helper that has not started. An index that is not needed
+  // any more counts as done without its body.
   auto drain = [shared, &body] {
     int finished_here = 0;
     for (int i; (i = shared->next.fetch_add(1)) < shared->count;) {
-      body(i);
       ++finished_here;
+      if (i >= shared->needed.load()) continue;
+      try {
+        if (!body(i)) {
+          for (int n = shared->needed.load();
+               i + 1 < n && !shared->needed.compare_exchange_weak(n, i + 1);) {
+          }
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (!shared->error) shared->error = std::current_exception();
+        shared->needed = 0;
+      }
     }
     if (finished_here == 0) return;
     std::lock_guard<std::mutex> lock(shared->mutex);
@@ -106,6 +102,7 @@ void WorkerPool::run(int count, const std::function<void(int)>& body) {
   drain();
   std::unique_lock<std::mutex> lock(shared->mutex);
   shared->finished.wait(lock, [&] { return shared->done == shared->count; });
+  if (shared->error) std::rethrow_exception(shared->error);
 }
 
 }  // namespace vantrel

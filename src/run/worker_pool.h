@@ -12,21 +12,24 @@
 
 namespace vantrel {
 
-class WorkerPool : public ParallelFor {
+class WorkerPool final : public ParallelFor {
  public:
+  /// Starts up to `threads` threads: as many as the system lets the process make, maybe none
+  /// (a process or address-space limit), so a run goes on with what it has.
   explicit WorkerPool(int threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  /// Runs `task` on a worker thread; tasks start in the order they were submitted.
+  int threads() const { return static_cast<int>(threads_.size()); }
+
+  /// Runs `task` on a worker thread; tasks start in the order they were submitted. A task must
+  /// not throw. Tasks not yet started when the pool ends are dropped.
   void submit(std::function<void()> task);
-  /// Submits several tasks at once, waking as many workers as they need.
-  void submit_all(std::vector<std::function<void()>> tasks);
 
   /// The calling thread works through the indices too, so a task may call it without waiting
-  /// on workers that are all busy.
-  void run(int count, const std::function<void(int)>& body) override;
+  /// on workers that are all busy, and a pool without threads runs them all itself.
+  void run(int count, const std::function<bool(int)>& body) override;
 
  private:
   void work();

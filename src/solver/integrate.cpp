@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/messages.h"
 #include "solver/integrate_kernels.h"
 
 namespace vantrel {
@@ -10,13 +11,11 @@ namespace {
 /// The out-of-line path of a small denominator; returns true when the set must stop.
 [[gnu::noinline, gnu::cold]] bool small_denominator(double d, bool& warned, TextStream& err) {
   if (!warned) {
-    err << "\t\t\nWARNING: Value of denomintor in function Integrate is very less.\n"
-           "This may introduce unexpected error in the results...\n";
+    err << messages::kSmallDenominator;
     warned = true;
   }
   if (d < error_threshold) {
-    err << "\t\t\nERROR: Value of denominator in function Integrate is now below 1.0e-100...\n"
-           "Can't continue further.\n";
+    err << messages::kDenominatorBelowLimit;
     return true;
   }
   return false;

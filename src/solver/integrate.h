@@ -13,7 +13,7 @@ struct Roots {
   double tc = 0, tg = 0, ti = 0;
 };
 
-inline Roots roots_of(const CaseRecord& record) {
+inline Roots roots_of(const SetResult& record) {
   return {record.tc, record.tg, record.ti};
 }
 

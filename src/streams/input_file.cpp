@@ -1,5 +1,6 @@
 #include "streams/input_file.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -14,15 +15,26 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path) {
   close();
-  name_ = path;
   // A directory opens for reading on some systems but has no text to give.
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return false;
+  if (std::filesystem::is_directory(path, ignored)) {
+    open_error_ = EISDIR;
+    return false;
+  }
+  errno = 0;
   // Binary, so that every system reads the same characters: a carriage return is white space
   // to the reader, and a Ctrl-Z does not end the input early.
   file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    open_error_ = errno;
+    return false;
+  }
   buffer_.resize(kChunk);
+  // Notepad and PowerShell begin UTF-8 text with a mark that would spoil the first item.
+  if (refill()) {
+    start_ = text_start(buffer_.data(), size_);
+    if (start_ == TextStart::utf8_mark) pos_ = mark_size(start_);
+  }
   return true;
 }
 
@@ -37,6 +49,7 @@ void InputFile::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   from_text_ = false;
+  start_ = TextStart::plain;
   pos_ = size_ = 0;
   eof_ = failed_ = false;
 }

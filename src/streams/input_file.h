@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "streams/byte_order_mark.h"
+
 namespace vantrel {
 
 /// Reads the input one character at a time and keeps the stream's conditions: end of file
@@ -19,13 +21,15 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  /// Opens `path` for reading; false when it is missing, unreadable or a directory.
+  /// Opens `path` for reading; false when it is missing, unreadable or a directory, the
+  /// system's reason then in open_error(). A UTF-8 byte-order mark at the start is skipped.
   bool open(const std::string& path);
+  int open_error() const { return open_error_; }
+  /// True when the opened file starts with a UTF-16 byte-order mark: text the reader cannot read.
+  bool utf16() const { return start_ == TextStart::utf16; }
   /// Reads from `text` instead of a file.
   void open_text(std::string text);
   void close();
-  bool is_open() const { return file_ != nullptr || from_text_; }
-  const std::string& name() const { return name_; }
 
   /// The next character without taking it, or `end`; at the end of the input this sets the
   /// end-of-file condition. In the failed state no character can be had.
@@ -51,7 +55,8 @@ class InputFile {
 
   std::FILE* file_ = nullptr;
   bool from_text_ = false;
-  std::string name_;
+  TextStart start_ = TextStart::plain;
+  int open_error_ = 0;
   std::string buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;

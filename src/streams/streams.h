@@ -9,7 +9,7 @@
 namespace vantrel {
 
 /// Declared in construction order; destruction in reverse closes whatever is still open, also
-/// when the process ends through std::exit (the driver keeps its Streams in static storage).
+/// after a run that ended early (main keeps its Streams in static storage).
 struct Streams {
   TextStream report_file;
   TextStream data_file;

@@ -1,5 +1,6 @@
 #include "streams/text_stream.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include "streams/number_format.h"
@@ -15,8 +16,10 @@ bool TextStream::open(const std::string& path) {
   name_ = path;
   failed_ = false;
   // Binary: lines end in a line feed alone on every system, so the files are the same bytes.
+  errno = 0;
   file_ = std::fopen(path.c_str(), "wb");
   owned_ = file_ != nullptr;
+  open_error_ = file_ != nullptr ? 0 : errno;
   return file_ != nullptr;
 }
 
@@ -32,10 +35,9 @@ void TextStream::capture() {
   captured_.clear();
 }
 
-void TextStream::capture_into(CaptureLog* log, int stream) {
+void TextStream::capture_into(TextSink* sink) {
   close();
-  log_ = log;
-  log_stream_ = stream;
+  sink_ = sink;
 }
 
 bool TextStream::close() {
@@ -49,15 +51,15 @@ bool TextStream::close() {
     owned_ = false;
   }
   capturing_ = false;
-  log_ = nullptr;
+  sink_ = nullptr;
   return !failed_;
 }
 
 void TextStream::write(const char* data, std::size_t size) {
   if (failed_) return;  // the run is ending with the write failure
   if (tie_ != nullptr) tie_->flush();
-  if (log_ != nullptr) {
-    log_->append(log_stream_, data, size);
+  if (sink_ != nullptr) {
+    sink_->append(data, size);
   } else if (capturing_) {
     captured_.append(data, size);
   } else if (file_ != nullptr) {

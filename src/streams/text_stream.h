@@ -5,31 +5,18 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "streams/number_format.h"
 
 namespace vantrel {
 
-/// Everything that the streams of one input set wrote, in the order it was written: the unit in
-/// which a worker hands a set's output to the writer. Checkpoints mark where the sequential
-/// driver looks for write failures.
-struct CaptureLog {
-  struct Chunk {
-    int stream;  // the capturing stream's id; checkpoint for a checkpoint
-    std::string text;
-  };
-  static constexpr int checkpoint = -1;
-  std::vector<Chunk> chunks;
+/// Where a capturing stream's text goes instead of a file: the scheduler's capture log.
+class TextSink {
+ public:
+  virtual void append(const char* data, std::size_t size) = 0;
 
-  void append(int stream, const char* data, std::size_t size) {
-    if (!chunks.empty() && chunks.back().stream == stream) {
-      chunks.back().text.append(data, size);
-    } else {
-      chunks.push_back({stream, std::string(data, size)});
-    }
-  }
-  void mark_checkpoint() { chunks.push_back({checkpoint, std::string()}); }
+ protected:
+  ~TextSink() = default;
 };
 
 /// An output text stream. Unopened until open(), attach() or capture(); writes to an unopened
@@ -41,19 +28,19 @@ class TextStream {
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
 
-  /// Creates or truncates the file `path` for writing; false when it cannot be opened.
+  /// Creates or truncates the file `path` for writing; false when it cannot be opened, the
+  /// system's reason then in open_error().
   bool open(const std::string& path);
+  int open_error() const { return open_error_; }
   /// Writes to a console stream that this object does not own.
   void attach(std::FILE* console);
   /// Keeps everything written in memory (see text()).
   void capture();
-  /// Appends everything written to `log` under the id `stream`, so that several streams keep
-  /// their relative order.
-  void capture_into(CaptureLog* log, int stream);
+  /// Hands everything written to `sink`; several streams may share one sink's order.
+  void capture_into(TextSink* sink);
   /// Flushes and closes an opened file; false when the file could not be completely written.
   bool close();
 
-  bool is_open() const { return file_ != nullptr || capturing_ || log_ != nullptr; }
   /// True once a write, flush or close of this stream has failed.
   bool failed() const { return failed_; }
   const std::string& name() const { return name_; }
@@ -92,8 +79,8 @@ class TextStream {
   bool unit_buffered_ = false;
   int precision_ = 6;
   TextStream* tie_ = nullptr;
-  CaptureLog* log_ = nullptr;
-  int log_stream_ = 0;
+  TextSink* sink_ = nullptr;
+  int open_error_ = 0;
   std::string name_;
   std::string captured_;
 };

@@ -10,6 +10,7 @@
 
 #include "solver/solve_set.h"
 #include "streams/number_format.h"
+#include "streams/streams.h"
 
 namespace vantrel {
 namespace {
@@ -20,9 +21,8 @@ struct FreeSurfaceFixture : ::testing::Test {
     streams.capture_console();
     streams.report_file.capture();
     streams.surface_file.capture();
-    record.L_h = 10, record.B_h = 1, record.L1_L = 0.5, record.L1_h = 5, record.b_h = 1;
-    record.h1_h = h1_h;
-    solve_set(settings, record, streams);
+    inputs = {10, 1, 0.5, 5, 1, h1_h};
+    record = solve_set(settings, inputs, SetResult(), streams.err, streams.trace_file, in_order);
     ASSERT_EQ(record.set_error, 0);
   }
   std::vector<std::string> lines(const std::string& text) {
@@ -31,9 +31,17 @@ struct FreeSurfaceFixture : ::testing::Test {
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
   }
+  /// The profiles of the solved set; false when they failed.
+  bool profiles(long long number, ParallelFor& parallel) {
+    return free_surface_profiles(number, settings, inputs, record, streams.report_file,
+                                 streams.surface_file, streams.err, parallel);
+  }
+  bool profiles(long long number) { return profiles(number, in_order); }
   Settings settings;
-  CaseRecord record;
+  SetInputs inputs;
+  SetResult record;
   Streams streams;
+  InOrder in_order;
 };
 
 TEST_F(FreeSurfaceFixture, SamplingRule) {
@@ -44,7 +52,7 @@ TEST_F(FreeSurfaceFixture, SamplingRule) {
   for (const auto& c : cases) {
     settings.surface_points = c.surface_points;
     solve(0.5);
-    free_surface_profiles(1, settings, record, streams);
+    profiles(1);
     std::vector<std::string> report = lines(streams.report_file.text());
     std::vector<std::string> surface = lines(streams.surface_file.text());
     const std::size_t rows = static_cast<std::size_t>(c.surface_points - 1);
@@ -68,7 +76,7 @@ TEST_F(FreeSurfaceFixture, LevelDrainSwitchesTheGhiTable) {
   for (double h1_h : {1.0, std::nextafter(1.0, 0.0)}) {
     const bool level = h1_h == 1.0;
     solve(h1_h);
-    free_surface_profiles(1, settings, record, streams);
+    profiles(1);
     const std::string& report = streams.report_file.text();
     EXPECT_NE(report.find(level ? "   xh/L2   yh/h\n" : "   xh/L2   yh/(h-h1)\n"),
               std::string::npos);
@@ -88,8 +96,7 @@ TEST_F(FreeSurfaceFixture, FailureStopsBothTablesAtOnce) {
   solve(0.5);
   settings.accuracy = 1e-14;  // the first CDE point's upper half needs more than 2 pieces
   settings.max_main_iterations = 2;
-  free_surface_profiles(4, settings, record, streams);
-  EXPECT_EQ(record.set_error, 1);
+  EXPECT_FALSE(profiles(4));
   EXPECT_EQ(streams.report_file.text(), "\nFree Surface CDE...\n   xd/L1     yd/h1\n0.0   0.0");
   EXPECT_EQ(streams.surface_file.text(), "\n\nSet No. 4\nx/L     (1-y/h)\n0.0   1.0");
 }
@@ -97,7 +104,7 @@ TEST_F(FreeSurfaceFixture, FailureStopsBothTablesAtOnce) {
 /// Runs the points backwards on the calling thread: any order must give the same output.
 class Backwards : public ParallelFor {
  public:
-  void run(int count, const std::function<void(int)>& body) override {
+  void run(int count, const std::function<bool(int)>& body) override {
     for (int i = count - 1; i >= 0; --i) body(i);
   }
 };
@@ -105,18 +112,17 @@ class Backwards : public ParallelFor {
 TEST_F(FreeSurfaceFixture, FailureAtTheFirstGhiPointKeepsTheCdeTable) {
   Backwards backwards;
   for (ParallelFor* parallel :
-       {static_cast<ParallelFor*>(nullptr), static_cast<ParallelFor*>(&backwards)}) {
+       {static_cast<ParallelFor*>(&in_order), static_cast<ParallelFor*>(&backwards)}) {
     solve(0.5);
     // Moving the root tg onto the first GHI point's end makes that point's interval an empty
     // one on a root.
-    const double hb = 0.5 * record.B_h;
+    const double hb = 0.5 * inputs.B_h;
     const double X = surface_fraction(settings, 1);
-    const double v = (hb + X * (record.L_h - record.b_h - record.L1_h) + record.qd_kh + record.b_h +
-                      record.L1_h) /
-                     (hb + record.qc_kh + record.L1_h);
+    const double v = (hb + X * (inputs.L_h - inputs.b_h - inputs.L1_h) + record.qd_kh + inputs.b_h +
+                      inputs.L1_h) /
+                     (hb + record.qc_kh + inputs.L1_h);
     record.tg = v * v;
-    free_surface_profiles(2, settings, record, streams, parallel);
-    EXPECT_EQ(record.set_error, 1);
+    EXPECT_FALSE(profiles(2, *parallel));
     EXPECT_EQ(streams.err.text(),
               "\t\t\nWARNING: Value of denomintor in function Integrate is very less.\n"
               "This may introduce unexpected error in the results...\n"
@@ -137,7 +143,7 @@ TEST_F(FreeSurfaceFixture, FailureAtTheFirstGhiPointKeepsTheCdeTable) {
 TEST_F(FreeSurfaceFixture, DrainAtTheBottomGivesAFlatCdeSurface) {
   settings.surface_points = 2;
   solve(0.0);
-  free_surface_profiles(1, settings, record, streams);
+  profiles(1);
   EXPECT_NE(streams.report_file.text().find("yd/h1\n0.0   0.0\n0.5   nan\n1.0   1.0\n"),
             std::string::npos);
   EXPECT_NE(streams.surface_file.text().find("(1-y/h)\n0.0   1.0\n0.25   1\n0.5   1\n"),

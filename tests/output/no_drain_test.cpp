@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "streams/streams.h"
+
 namespace vantrel {
 namespace {
 
@@ -15,14 +17,16 @@ struct NoDrainFixture : ::testing::Test {
     record.L_h = L_h;
     record.B_h = B_h;
     NumericError error;
-    EXPECT_TRUE(no_drain_comparison(settings, record, streams, error));
+    InOrder in_order;
+    EXPECT_TRUE(no_drain_comparison(settings, record, streams.report_file, streams.surface_file,
+                                    error, in_order));
   }
   double reported_q() {
     const std::string& text = streams.report_file.text();
     return std::stod(text.substr(text.find("qc/kh = ") + 8));
   }
   Settings settings;
-  CaseRecord record;
+  SetInputs record;
   Streams streams;
 };
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "streams/streams.h"
+
 namespace vantrel {
 namespace {
 
-CaseRecord filled_record() {
-  CaseRecord r;
-  r.L_h = 10, r.B_h = 1, r.L1_L = 0.5, r.L1_h = 5, r.b_h = 1, r.h1_h = 0.5;
+const SetInputs kInputs{10, 1, 0.5, 5, 1, 0.5};
+
+SetResult filled_record() {
+  SetResult r;
   r.tc = 0.02, r.tg = 1.4, r.ti = 3.5, r.tf = 0.8;
   r.I1 = 1, r.I2 = 2, r.I3 = 3, r.I4 = 4, r.I5 = 5, r.I6 = 6, r.I7 = 7, r.I8 = 8, r.I9 = 9;
   r.I10 = 1.0 / 3.0;
@@ -26,7 +29,7 @@ struct SetReportFixture : ::testing::Test {
 };
 
 TEST_F(SetReportFixture, SuccessfulSet) {
-  write_set_report(3, settings, filled_record(), streams);
+  write_set_report(3, settings, kInputs, filled_record(), streams.report_file, streams.data_file);
   EXPECT_EQ(streams.report_file.text(),
             "\n\n*****\nInput set no. 3\nL/h = 10\nB/h = 1\nL1/L = 0.5\nL1/h = 5\nb/h = 1\n"
             "h1/h = 0.5\nAccuracy = 0.0001\nPoints = 500\nSeepage Accuracy = 0.01\n"
@@ -38,13 +41,13 @@ TEST_F(SetReportFixture, SuccessfulSet) {
 }
 
 TEST_F(SetReportFixture, FailedSetWithTraceOnAndTinyAccuracy) {
-  CaseRecord r = filled_record();
+  SetResult r = filled_record();
   r.set_error = 1;
   r.tf = 2;  // F between G and I: qci/kh in place of hf/h
   r.qci_kh = 0.125;
   settings.trace = 1;
   settings.accuracy = 1e-14;
-  write_set_report(1, settings, r, streams);
+  write_set_report(1, settings, kInputs, r, streams.report_file, streams.data_file);
   const std::string& text = streams.report_file.text();
   EXPECT_EQ(text.rfind("\n\n*****\nInput set no. 1\nThere was error in this set...\nL/h = 10\n", 0),
             0u);
@@ -71,9 +74,9 @@ TEST_F(SetReportFixture, PointFRowsAtTheirBoundaries) {
     Streams fresh;
     fresh.report_file.capture();
     fresh.data_file.capture();
-    CaseRecord r = filled_record();
+    SetResult r = filled_record();
     r.tf = c.tf;
-    write_set_report(1, settings, r, fresh);
+    write_set_report(1, settings, kInputs, r, fresh.report_file, fresh.data_file);
     const std::string& text = fresh.report_file.text();
     EXPECT_NE(text.find(c.rows), std::string::npos) << c.tf;
     EXPECT_NE(text.find(std::string("\nqc/kh = 0.25") + c.row32), std::string::npos) << c.tf;

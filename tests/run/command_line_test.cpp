@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "scratch_run.h"
@@ -15,7 +17,7 @@ using CommandLine = ScratchRun;
 
 TEST_F(CommandLine, MalformedOptionCreatesNothing) {
   write("in", "[P 20\n10 1 0.5 1 0.5\n");
-  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in"}) {
+  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in", "in --jobs 4"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(read("stdout.txt"), "") << args;
     std::string err = read("stderr.txt");
@@ -42,6 +44,22 @@ TEST_F(CommandLine, HelpVersionAndCount) {
   EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing for Input.\n");
 }
 
+TEST_F(CommandLine, ClosedStandardStreamsLeaveTheFilesAlone) {
+  // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and console text
+  // would land in it.
+  write("in", "[P 20\n[A 0.01\n[N 3\n[T 1\n10 1 0.5 1 0.5\n10 0 0.5 1 0.5\n[I 2\n8 1 0.5 1 0.5\n");
+  ASSERT_EQ(run("-j 1 in"), 0);
+  const std::string files[] = {"in.out", "in.dat", "in.fs", "in.trc"};
+  std::string expected[4];
+  for (int i = 0; i < 4; ++i) expected[i] = read(files[i]);
+  for (const char* closed : {"<&- >&- 2>&-", ">&-", "2>&-", "<&- >&-"}) {
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+      ASSERT_EQ(run(std::string(jobs) + " in", closed), 0) << closed;
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(read(files[i]), expected[i]) << closed << files[i];
+    }
+  }
+}
+
 TEST_F(CommandLine, NameAfterDoubleDashMayStartWithADash) {
   write("-in", "[P 20\n[A 0.01\n[N 3\n10 1 0.5 1 0.5\n");
   EXPECT_EQ(run("-j 2 -- -in"), 0);
@@ -61,5 +79,36 @@ TEST_F(CommandLine, ConsoleInterleavingIsTheSameForEveryJobCount) {
     EXPECT_EQ(read("many.txt"), one) << jobs;
   }
 }
+
+std::string read_source(const std::string& relative) {
+  std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(CommandLine, FilesReachTheDiskBeforeTheConsoleSaysSaved) {
+  // The report shares the console's file: its last table row must come before " saved".
+  write("in", read_source("tests/golden/series/series.in") + "[N 3\n[A 0.5\n[I 2\n8 1 0.5 1 0.5\n");
+  ASSERT_EQ(run("-j 1 in /dev/stdout x.dat x.fs", "2>&1 | cat >one.txt"), 0);
+  const std::string one = read("one.txt");
+  EXPECT_NE(one.find("\n1.0   1.0 saved\n"), std::string::npos);
+  for (const char* jobs : {"2", "8"}) {
+    ASSERT_EQ(run(std::string("-j ") + jobs + " in /dev/stdout x.dat x.fs", "2>&1 | cat >many.txt"),
+              0);
+    EXPECT_EQ(read("many.txt"), one) << jobs;
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(CommandLine, ThreadsThatCannotBeMadeLeaveTheRunToThoseThatCould) {
+  // An address-space limit that leaves room for a few thread stacks only.
+  write("in", read_source("examples/example.in"));
+  ASSERT_EQ(run("-j 1 in", ">one.txt 2>&1"), 0);
+  const std::string one = read("one.txt") + read("in.out") + read("in.dat") + read("in.fs");
+  EXPECT_EQ(shell("ulimit -v 120000 && " + program() + " -j 64 in >many.txt 2>&1"), 0);
+  EXPECT_EQ(read("many.txt") + read("in.out") + read("in.dat") + read("in.fs"), one);
+}
+#endif
 
 }  // namespace

@@ -69,6 +69,44 @@ TEST_F(Driver, MissingOrUnreadableInput) {
   EXPECT_FALSE(exists("folder.out"));
 }
 
+TEST_F(Driver, ByteOrderMarks) {
+  // A UTF-8 mark (Notepad, PowerShell) is skipped: the setting line after it counts.
+  const std::string text = std::string("[S 0.0001\n") + kQuickSet + "12 1 0.6 4.8 0.5\n";
+  write("plain.in", text);
+  write("marked.in", "\xEF\xBB\xBF" + text);
+  for (const char* options : {"-j 1", "-j 2", "--sets 2:"}) {
+    ASSERT_EQ(run(std::string(options) + " plain.in"), 0);
+    const std::string console = read("stdout.txt");
+    ASSERT_EQ(run(std::string(options) + " marked.in"), 0);
+    EXPECT_EQ(read("stdout.txt"), console) << options;
+    for (const char* ending : {".out", ".dat", ".fs"}) {
+      EXPECT_EQ(read(std::string("marked") + ending), read(std::string("plain") + ending))
+          << options << ending;
+    }
+  }
+  EXPECT_EQ(run("--count-sets marked.in"), 0);
+  EXPECT_EQ(read("stdout.txt"), "2\n");
+
+  // UTF-16 (PowerShell 5's ">") would have every set rejected: it is refused.
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (char c : text) {
+    little += std::string{c, '\0'};
+    big += std::string{'\0', c};
+  }
+  write("little.in", little);
+  write("big.in", big);
+  for (const char* args :
+       {"little.in", "-j 2 big.in", "--sets 2: little.in", "--count-sets big.in"}) {
+    const std::string name = std::string(args).substr(std::string(args).rfind(' ') + 1);
+    EXPECT_EQ(run(args), 1) << args;
+    EXPECT_EQ(read("stdout.txt"), "") << args;
+    EXPECT_EQ(read("stderr.txt"),
+              "vantrel: " + name + " is UTF-16 text; save it as UTF-8 or ASCII text\n")
+        << args;
+    EXPECT_FALSE(exists("little.out") || exists("big.out") || exists("big.dat")) << args;
+  }
+}
+
 TEST_F(Driver, OutputThatCannotBeCreated) {
   write("in", kQuickSet);
   const struct {
@@ -77,9 +115,8 @@ TEST_F(Driver, OutputThatCannotBeCreated) {
     const char* created;  // outputs that exist afterwards
   } cases[] = {
       {"in no/r.out", "Unable to Open File no/r.out for Output.\n", ""},
-      {"in r.out no/d.dat", "Unable to Open File no/d.dat for Data Output.\n", "r.out"},
-      {"in r.out d.dat no/s.fs", "Unable to Open File no/s.fs for Free Surface Data Output.\n",
-       "r.out d.dat"},
+      {"in r.out no/d.dat", "Unable to Open File no/d.dat for Data Output.\n", ""},
+      {"in r.out d.dat no/s.fs", "Unable to Open File no/s.fs for Free Surface Data Output.\n", ""},
   };
   for (const auto& c : cases) {
     for (const char* name : {"r.out", "d.dat"}) fs::remove(dir_ / name);
@@ -94,6 +131,19 @@ TEST_F(Driver, OutputThatCannotBeCreated) {
       EXPECT_EQ(read("r.out"), "");
     }
   }
+}
+
+TEST_F(Driver, AnOutputThatCannotBeOpenedLeavesEveryFileAsItWasAndSaysWhy) {
+  write("in", kQuickSet);
+  write("r.out", "an earlier report\n");
+  fs::create_directories(dir_ / "d.dat");
+  EXPECT_EQ(run("in r.out d.dat"), 1);
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File d.dat for Data Output.\n");
+  EXPECT_EQ(read("stderr.txt"), "vantrel: d.dat: Is a directory\n");
+  EXPECT_EQ(read("r.out"), "an earlier report\n");
+  EXPECT_FALSE(exists("in.fs"));
+  EXPECT_EQ(run("in no/r.out"), 1);
+  EXPECT_EQ(read("stderr.txt"), "vantrel: no/r.out: No such file or directory\n");
 }
 
 TEST_F(Driver, TraceFileThatCannotBeCreated) {

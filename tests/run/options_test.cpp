@@ -24,8 +24,9 @@ TEST(Options, FormsAndFileNames) {
       {{"--sets=5:", "in"}, 0, 5, 0, false, {"in"}},
       {{"--sets", "3:3", "--count-sets", "in"}, 0, 3, 3, true, {"in"}},
       {{"--", "-j", "4"}, 0, 1, 0, false, {"-j", "4"}},
-      {{"-x", "in"}, 0, 1, 0, false, {"-x", "in"}},            // not an option: a file name
-      {{"in", "-j", "4"}, 0, 1, 0, false, {"in", "-j", "4"}},  // options come first
+      {{"-x", "in"}, 0, 1, 0, false, {"-x", "in"}},  // not an option: a file name
+      {{"in", "-x", "-jobs"}, 0, 1, 0, false, {"in", "-x", "-jobs"}},
+      {{"--", "in", "--jobs", "--"}, 0, 1, 0, false, {"in", "--jobs", "--"}},
       {{"--jobsx=2"}, 0, 1, 0, false, {"--jobsx=2"}},
       {{}, 0, 1, 0, false, {}},
   };
@@ -66,6 +67,47 @@ TEST(Options, MalformedValuesNameTheOption) {
     EXPECT_EQ(error.rfind(std::string("vantrel: ") + c.option + " ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Options, ShortHelp) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse_options({"-h"}, options, error));
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.names.empty());
+#ifdef _WIN32
+  Options windows;
+  ASSERT_TRUE(parse_options({"/?"}, windows, error));
+  EXPECT_TRUE(windows.help);
+#endif
+}
+
+TEST(Options, OptionAfterAFileNameIsRefused) {
+  // Taken as names, these would write the report to a file "--jobs" and the data to "4".
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"in", "--jobs", "4"},
+                                             {"in", "-j", "4"},
+                                             {"in", "r", "--jobs=4"},
+                                             {"in", "--sets", "1:2"},
+                                             {"in", "--sets=1:"},
+                                             {"in", "--count-sets"},
+                                             {"in", "--help"},
+                                             {"in", "-h"},
+                                             {"in", "--version"},
+                                             {"in", "--"},
+                                             {"-j", "2", "in", "r", "d", "s", "t", "--jobs"}}) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse_options(args, options, error)) << args.back();
+    EXPECT_EQ(error.rfind("vantrel: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+  Options options;
+  std::string error;
+  parse_options({"in", "--jobs", "4"}, options, error);
+  EXPECT_EQ(error,
+            "vantrel: --jobs after a file name: options come before the names "
+            "(-- makes it a name)");
 }
 
 }  // namespace

@@ -8,11 +8,28 @@
 #include <sstream>
 #include <string>
 
-#include "run/driver.h"
+#include "run/output_files.h"
+#include "run/program.h"
 #include "streams/number_format.h"
 
 namespace vantrel {
 namespace {
+
+/// Opens the trace file as the run does.
+class FileTrace : public TraceSwitch {
+ public:
+  explicit FileTrace(Program& program) : program_(program) {}
+  bool trace_opened() const override { return program_.control.trace_opened; }
+  bool open_trace_file() override {
+    Streams& streams = program_.streams;
+    program_.control.trace_opened = vantrel::open_trace_file(
+        program_.control.names, streams.trace_file, streams.out, streams.err);
+    return program_.control.trace_opened;
+  }
+
+ private:
+  Program& program_;
+};
 
 /// Feeds `text` to the reader until it stops; returns one entry per result ("set" with the five
 /// values, "end" or "trace failed").
@@ -23,12 +40,12 @@ std::string read_all(const std::string& text, Program& program) {
     program.control.names.trace = ::testing::TempDir() + "reader_test.trc";
   }
   std::string transcript;
-  TraceOpener trace(program);
+  FileTrace trace(program);
   for (int guard = 0; guard < 1000; ++guard) {
-    ReadResult result = next_input_set(program.settings, program.record, program.streams.input_file,
-                                       program.streams.out, trace);
+    SetInputs r;
+    ReadResult result =
+        next_input_set(program.settings, r, program.streams.input_file, program.streams.out, trace);
     if (result == ReadResult::set_ready) {
-      const CaseRecord& r = program.record;
       transcript += "set";
       for (double v : {r.L_h, r.B_h, r.L1_L, r.b_h, r.h1_h}) transcript += " " + format_real(v, 6);
       transcript += "; ";

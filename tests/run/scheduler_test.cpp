@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "run/capture_log.h"
+#include "run/driver.h"
+
 namespace fs = std::filesystem;
 
 namespace vantrel {
@@ -62,11 +65,6 @@ struct Outputs {
   std::map<std::string, std::string> files;  // by extension, for the files that exist
 };
 
-struct Fault {
-  long long set = 0, call = 0;
-  long long throw_in_set = 0;
-};
-
 /// Runs the program in-process on `input` as dir/case.in with `options` before the names.
 Outputs run_case(const fs::path& dir, const std::string& input,
                  const std::vector<std::string>& options, std::vector<std::string> names = {},
@@ -78,17 +76,15 @@ Outputs run_case(const fs::path& dir, const std::string& input,
   Outputs result;
   {
     Program program;
-    program.streams.out.capture_into(&console, 0);
-    program.streams.err.capture_into(&console, 1);
-    program.control.fault_set = fault.set;
-    program.control.fault_call = fault.call;
-    program.control.throw_in_set = fault.throw_in_set;
+    program.streams.out.capture_into(&console.sink(0));
+    program.streams.err.capture_into(&console.sink(1));
+    program.control.fault = fault;
     std::vector<std::string> args = options;
     args.push_back((dir / "case.in").string());
     args.insert(args.end(), names.begin(), names.end());
     result.status = run_program(args, program);
   }
-  for (const CaptureLog::Chunk& chunk : console.chunks) {
+  for (const Chunk& chunk : console.chunks()) {
     (chunk.stream == 0 ? result.out : result.err) += chunk.text;
     result.console += chunk.text;
   }

@@ -13,7 +13,11 @@ namespace {
 
 struct IterationsFixture : ::testing::Test {
   void SetUp() override { err.capture(); }
-  bool iterations(double a, double b) { return Iterations(a, b, roots, settings, S1, S2, err); }
+  bool iterations(double a, double b) {
+    end = Iterations(a, b, roots, settings, S1, S2, err);
+    return end == IterationsEnd::done;
+  }
+  IterationsEnd end = IterationsEnd::done;
   Settings settings;
   // Parameters of the example set's last pass.
   Roots roots{0.0210128055783493, 1.44299968088559, 3.55429146776224};
@@ -97,6 +101,7 @@ TEST_F(IterationsFixture, IntegrateFailureLeavesTheDocumentedSums) {
   // In the lower half: the first piece [0.125, 0.25] of [0, 0.5] starts on the root tc.
   roots.tc = 0.125;
   EXPECT_FALSE(iterations(0, 0.5));
+  EXPECT_EQ(end, IterationsEnd::failed_unwritten);
   EXPECT_EQ(S1, 7);
   EXPECT_EQ(S2, 7);
 
@@ -105,6 +110,7 @@ TEST_F(IterationsFixture, IntegrateFailureLeavesTheDocumentedSums) {
   double J1, J2;
   ASSERT_TRUE(Integrate(2.5, 2.75, roots, settings, J1, J2, err));
   EXPECT_FALSE(iterations(2, 3));
+  EXPECT_EQ(end, IterationsEnd::failed);
   EXPECT_EQ(S1, J1);
   EXPECT_EQ(S2, J2);
 }

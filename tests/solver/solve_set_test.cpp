@@ -5,8 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "model/carry.h"
 #include "output/set_report.h"
 #include "streams/number_format.h"
+#include "streams/streams.h"
 
 namespace vantrel {
 namespace {
@@ -17,20 +19,20 @@ struct SolveSetFixture : ::testing::Test {
     streams.trace_file.capture();
     streams.trace_file.set_precision(20);
     // The example geometry.
-    record.L_h = 10;
-    record.B_h = 1;
-    record.L1_L = 0.5;
-    record.L1_h = 5;
-    record.b_h = 1;
-    record.h1_h = 0.5;
+    inputs = {10, 1, 0.5, 5, 1, 0.5};
+  }
+  void solve() {
+    record = solve_set(settings, inputs, previous, streams.err, streams.trace_file, in_order);
   }
   Settings settings;
-  CaseRecord record;
+  SetInputs inputs;
+  SetResult previous, record;
   Streams streams;
+  InOrder in_order;
 };
 
 TEST_F(SolveSetFixture, ExampleConvergesWithFIsOnCE) {
-  solve_set(settings, record, streams);
+  solve();
   EXPECT_EQ(record.set_error, 0);
   EXPECT_GE(record.main_iterations, 2);
   EXPECT_GT(record.qc_kh, 0);
@@ -43,16 +45,16 @@ TEST_F(SolveSetFixture, ExampleConvergesWithFIsOnCE) {
 }
 
 TEST_F(SolveSetFixture, ConvergesWithFBetweenEAndG) {
-  record.h1_h = 0.7;
-  solve_set(settings, record, streams);
+  inputs.h1_h = 0.7;
+  solve();
   ASSERT_EQ(record.set_error, 0);
   EXPECT_GE(record.tf, 1);
   EXPECT_LT(record.tf, record.tg);
-  EXPECT_EQ(record.hf_h, record.h1_h);  // F stands at the level of the drain
+  EXPECT_EQ(record.hf_h, inputs.h1_h);  // F stands at the level of the drain
   EXPECT_GT(record.qci_kh, 0);
   streams.report_file.capture();
   streams.data_file.capture();
-  write_set_report(1, settings, record, streams);
+  write_set_report(1, settings, inputs, record, streams.report_file, streams.data_file);
   const std::string& report = streams.report_file.text();
   EXPECT_EQ(report.find("Point F"), std::string::npos);
   EXPECT_NE(report.find("\nMain Iterations = 4\n"), std::string::npos);
@@ -69,7 +71,7 @@ TEST_F(SolveSetFixture, PassLimitWithTraceLines) {
   settings.accuracy = 0.5;
   settings.seepage_accuracy = 1e-14;
   settings.trace = 1;
-  solve_set(settings, record, streams);
+  solve();
   EXPECT_EQ(record.set_error, 1);
   EXPECT_EQ(record.main_iterations, 2);
   EXPECT_EQ(streams.err.text(),
@@ -91,13 +93,39 @@ TEST_F(SolveSetFixture, PassLimitWithTraceLines) {
 TEST_F(SolveSetFixture, FailedFirstPassKeepsZeroResults) {
   settings.max_main_iterations = 2;
   settings.accuracy = 1e-14;  // a singular half cannot finish within 50 pieces
-  record.qc_kh = 5;           // left over from an earlier set
-  solve_set(settings, record, streams);
+  previous.qc_kh = 5;         // the set before: its results never show
+  previous.tf = 3, previous.I1 = 11, previous.I3 = 13, previous.I5 = 15, previous.I10 = 20;
+  solve();
   EXPECT_EQ(record.set_error, 1);
   EXPECT_EQ(record.main_iterations, 1);
   EXPECT_EQ(record.qc_kh, 0);
   EXPECT_EQ(record.qd_kh, 0);
   EXPECT_EQ(record.I3, 0);  // what the failing call leaves
+  // What the pass had not reached is the set before's, and marked so.
+  EXPECT_EQ(record.tf, 3);
+  EXPECT_EQ(record.I1, 11);
+  EXPECT_EQ(record.I5, 15);
+  EXPECT_EQ(record.I10, 20);
+  EXPECT_TRUE(needs_previous(record));
+  EXPECT_EQ(record.inherited & carries_integral(3), 0u);
+  // Solved without the set before, the same result follows from it by carry_from.
+  const SetResult expected = record;
+  const SetResult saved = previous;
+  previous = SetResult();
+  solve();
+  const SetResult carried = carry_from(record, saved);
+  EXPECT_EQ(carried.tf, expected.tf);
+  EXPECT_EQ(carried.I3, expected.I3);
+  EXPECT_EQ(carried.I5, expected.I5);
+  EXPECT_EQ(carried.I10, expected.I10);
+}
+
+TEST_F(SolveSetFixture, ASetPastItsFirstPassNeedsNothingOfTheSetBefore) {
+  previous.I5 = 15;
+  solve();
+  ASSERT_EQ(record.set_error, 0);
+  EXPECT_FALSE(needs_previous(record));
+  EXPECT_NE(record.I5, 15);
 }
 
 }  // namespace
