@@ -193,9 +193,13 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="file"]').click()
         cases = {"binary.in": (NATIVE.read_bytes()[:4096], "binary data"),
                  "utf16.in": ("10 1 0.5 1 0.5\n".encode("utf-16"), "UTF-16")}
+        with open(self.scratch / "large.in", "wb") as large:
+            large.truncate(65 * 1024 * 1024)  # sparse: the page must refuse it unread
+        cases["large.in"] = (None, "too large")
         for name, (content, message) in cases.items():
             path = self.scratch / name
-            path.write_bytes(content)
+            if content is not None:
+                path.write_bytes(content)
             self.driver.find_element(By.ID, "file-input").send_keys(str(path))
             self.wait(lambda: message in self.text("file-error"), f"the message for {name}", 20)
 

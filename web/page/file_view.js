@@ -6,12 +6,16 @@ import { showDownloads } from "./download.js";
 /** Largest input the page takes; a longer one is for the command-line program. */
 export const MAX_INPUT_BYTES = 64 * 1024 * 1024;
 
+/** Why a file of `size` bytes is not taken, or null. */
+function tooLarge(size) {
+  return size > MAX_INPUT_BYTES
+    ? `The file is too large for the page (${(size / 1048576).toFixed(0)} MB; it takes up to ` +
+      "64 MB). Run it with the command-line program."
+    : null;
+}
+
 /** Why `bytes` cannot be an input deck, or null when it may be one. */
 export function notADeck(bytes) {
-  if (bytes.length > MAX_INPUT_BYTES) {
-    return `The file is too large for the page (${(bytes.length / 1048576).toFixed(0)} MB; ` +
-      "it takes up to 64 MB). Run it with the command-line program.";
-  }
   const head = bytes.subarray(0, 65536);
   if ((head[0] === 0xff && head[1] === 0xfe) || (head[0] === 0xfe && head[1] === 0xff)) {
     return "The file is UTF-16 text. Save it as plain text (ASCII or UTF-8) and open it again.";
@@ -63,8 +67,10 @@ export function setUpFileView() {
     error.hidden = true;
     results.hidden = true;
     progress.value = 0;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const problem = notADeck(bytes);
+    // A huge file is refused before it is read into memory.
+    const large = tooLarge(file.size);
+    const bytes = large ? null : new Uint8Array(await file.arrayBuffer());
+    const problem = large ?? notADeck(bytes);
     if (problem) {
       error.textContent = `${file.name}: ${problem}`;
       error.hidden = false;
