@@ -159,6 +159,12 @@ class Page(unittest.TestCase):
         for number, x, y in points:
             row = rows[int(number) - 1]
             self.assertEqual((float(x), y), (float(row[1]), row[6]), f"point of set {number}")
+        # The address holds the study: opening it again runs it again.
+        fragment = self.driver.execute_script("return location.hash")
+        self.open(origin, fragment)
+        self.wait(lambda: "sets in" in self.text("study-status"), "the study from the address")
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .point")),
+                         len(points))
 
     def test_one_case_from_a_folder(self):
         self.solve_example("file")

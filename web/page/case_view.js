@@ -2,7 +2,7 @@
 // the free surface, the report and the files.
 import { EXAMPLE_SET, SETTINGS, checkSet, checkSettings, fromFragment, setLine, settingLines,
   toFragment } from "./deck.js";
-import { addDeckFields, fieldValues, showErrors } from "./fields.js";
+import { addDeckFields, fieldValues, fillFields, showErrors } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData, readReport, readSurfaces } from "./results.js";
 import { lineChart } from "./chart.js";
@@ -18,12 +18,7 @@ export function setUpCaseView() {
     EXAMPLE_SET);
   let running = null;
 
-  const fill = (fields) => {
-    for (const [name, value] of Object.entries(fields)) {
-      const input = form.querySelector(`input[name="${CSS.escape(name)}"]`);
-      if (input) input.value = value;
-    }
-  };
+  const fill = (fields) => fillFields(form, fields);
   const cancelButton = document.getElementById("case-cancel");
   cancelButton.addEventListener("click", () => {
     if (running) running.cancel();

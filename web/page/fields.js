@@ -33,11 +33,21 @@ export function addDeckFields(ratioBox, settingBox, ratioValues, skip = []) {
   }
 }
 
-/** The texts of the named inputs of `form`. */
+/** The texts of the named inputs and choices of `form`. */
 export function fieldValues(form) {
   const values = {};
-  for (const input of form.querySelectorAll("input[name]")) values[input.name] = input.value;
+  for (const field of form.querySelectorAll("input[name], select[name]")) {
+    values[field.name] = field.value;
+  }
   return values;
+}
+
+/** Puts `values` ({name: text}) into the fields of `form` that have those names. */
+export function fillFields(form, values) {
+  for (const [name, value] of Object.entries(values)) {
+    const field = form.querySelector(`[name="${CSS.escape(name)}"]`);
+    if (field) field.value = value;
+  }
 }
 
 /** Shows `errors` ({name: message}) beside the fields of `form`; true when there are none. */

@@ -1,8 +1,8 @@
-// Runs the program in a Web Worker started from a Blob of the engine's text (a page opened from
-// a folder may not start workers from its own files): one run per worker, files in memory. The
-// page compiles the WebAssembly once and hands the compiled module to every worker.
+// Runs the program in Web Workers started from a Blob of the engine's text (a page opened from
+// a folder may not start workers from its own files): each run in a fresh instance of the
+// engine, its files in memory. The page compiles the WebAssembly once for every worker.
 
-/** The worker's side, sent as text: one run of main() in a fresh engine, then the files. */
+/** The worker's side, sent as text: each message one run of main() in a fresh engine. */
 function workerMain() {
   self.onmessage = async (event) => {
     const { args, files, module } = event.data;

@@ -1,9 +1,9 @@
 // Study: one ratio over a range at a few levels of a second, the rest fixed; solved on every
 // core, one worker per hardware thread each running a --sets range, the parts joined in order
 // as the command line's chunks join.
-import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, readReal, setLine,
-  settingLines } from "./deck.js";
-import { addDeckFields, fieldValues, showErrors } from "./fields.js";
+import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, fromFragment, readReal, setLine,
+  settingLines, toFragment } from "./deck.js";
+import { addDeckFields, fieldValues, fillFields, showErrors } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData } from "./results.js";
 import { lineChart } from "./chart.js";
@@ -123,8 +123,7 @@ export function setUpStudyView() {
     status.textContent = "Cancelled.";
   });
 
-  form.addEventListener("submit", async (event) => {
-    event.preventDefault();
+  const runStudy = async () => {
     stop();
     const values = fieldValues(form);
     const study = studyValues(form);
@@ -137,6 +136,7 @@ export function setUpStudyView() {
       status.textContent = "Correct the marked fields.";
       return;
     }
+    history.replaceState(null, "", toFragment("study", values));
     const { sets, refused } = studySets(values, form.sweep.value, study.sweep, form.level.value,
       study.levels);
     if (sets.length === 0) {
@@ -187,7 +187,19 @@ export function setUpStudyView() {
       runButton.disabled = false;
       cancelButton.disabled = true;
     }
+  };
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    runStudy();
   });
+
+  // A study in the address is run again, as a link to a case solves it.
+  const { view, fields } = fromFragment(location.hash);
+  if (view === "study" && Object.keys(fields).length) {
+    fillFields(form, fields);
+    markVaried();
+    runStudy();
+  }
 }
 
 function show(joined, sets, form, deck, refused) {
