@@ -36,4 +36,5 @@ node "$root/web/bundle.mjs" engine "$objects/web/vantrel_engine.js" "$objects/we
   >"$out/engine.js"
 # The page's modules as one classic script: module scripts do not load from file://.
 node "$root/web/bundle.mjs" modules "$root/web/page/main.js" >"$out/page.js"
+node --check "$out/page.js"  # a slip in one module would stop the whole page
 echo "web build in $out"

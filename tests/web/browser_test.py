@@ -237,6 +237,12 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "study-run").click()
         self.wait(lambda: "Every set of the study failed" in self.text("study-chart"),
                   "the message for a study that failed")
+        self.fill("study-form", {"count": "2000", "levels": "0.5 1", "I": "100", "P": "5000"})
+        self.driver.find_element(By.ID, "study-run").click()
+        self.driver.find_element(By.ID, "study-cancel").click()
+        self.wait(lambda: self.text("study-status") == "Cancelled.", "the cancelled study", 5)
+        self.wait(lambda: self.driver.find_element(By.ID, "study-run").is_enabled(),
+                  "the Run button after Cancel", 5)
 
         self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="case"]').click()
         self.fill("case-form", {"I": "100", "P": "30000", "N": "20000"})

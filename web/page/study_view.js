@@ -111,12 +111,12 @@ export function setUpStudyView() {
   form.sweep.addEventListener("change", markVaried);
   form.level.addEventListener("change", markVaried);
   markVaried();
-  let runs = [];
+  // The study going on: its runs, and whether it was stopped (no lane starts another run then).
+  let current = { runs: [], stopped: false };
 
   const stop = () => {
-    const running = runs;
-    runs = [];
-    for (const run of running) run.cancel();
+    current.stopped = true;
+    for (const run of current.runs) run.cancel();
   };
   cancelButton.addEventListener("click", () => {
     stop();
@@ -158,16 +158,18 @@ export function setUpStudyView() {
     runButton.disabled = true;
     cancelButton.disabled = false;
     const parts = new Array(ranges.length);
+    const job = { runs: [], stopped: false };
+    current = job;
     let next = 0;
     const lane = async () => {
-      while (next < ranges.length) {
+      while (next < ranges.length && !job.stopped) {
         const k = next++;
         const run = runProgram(["--jobs", "1", "--sets", ranges[k], "study.in"],
           { "study.in": bytes }, (set) => {
             done[k] = set - starts[k];
             progress.value = done.reduce((a, b) => a + b, 0);
           });
-        runs.push(run);
+        job.runs.push(run);
         parts[k] = await run.promise;
       }
     };
@@ -180,12 +182,14 @@ export function setUpStudyView() {
       status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
         `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
     } catch (error) {
-      stop();
+      job.stopped = true;
+      for (const run of job.runs) run.cancel();
       if (!(error instanceof CancelledError)) status.textContent = error.message;
     } finally {
-      runs = [];
-      runButton.disabled = false;
-      cancelButton.disabled = true;
+      if (current === job) {
+        runButton.disabled = false;
+        cancelButton.disabled = true;
+      }
     }
   };
   form.addEventListener("submit", (event) => {
