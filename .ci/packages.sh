@@ -59,6 +59,11 @@ test -s "$scratch/deb/usr/share/doc/vantrel/README.md"
 cmp "$scratch/deb/usr/share/doc/vantrel/copyright" LICENSE
 zcat "$scratch/deb/usr/share/man/man1/vantrel.1.gz" | cmp - docs/vantrel.1
 tests/golden/run_golden.sh "$scratch/deb/usr/bin/vantrel" "$golden" example.in
+# The Python package, where Debian's python3 imports it, finds the program installed beside it.
+found=$(cd "$scratch" && env -u VANTREL PATH=/usr/bin:/bin \
+  PYTHONPATH="$scratch/deb/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import vantrel; print(vantrel.find_binary())')
+[ "$found" = "$scratch/deb/usr/bin/vantrel" ]
 dpkg_scratch --purge vantrel
 left=$(find "$scratch/deb" -mindepth 1)
 [ -z "$left" ] || { echo "left after removal: $left"; exit 1; }

@@ -31,6 +31,10 @@ windows=$root/build-win/vantrel.exe
 # Nothing but system DLLs: the .exe runs on its own.
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "vantrel.exe needs DLLs: $dlls"; exit 1; }
+# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters.
+for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<'; do
+  grep -aq "$setting" "$windows" || { echo "vantrel.exe lacks $setting in its manifest"; exit 1; }
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; stop_wine' EXIT
@@ -114,7 +118,6 @@ same_as_linux extreme -j 3 extreme.in
 same_as_linux default_in
 same_as_linux nothing missing.in
 same_as_linux folder folder.in
-same_as_linux two_inputs '*.in'  # no wildcard expansion: b.in must not become the report
 same_as_linux quick_in in no/r.out
 same_as_linux quick_in in r.out no/d.dat
 same_as_linux quick_in in r.out d.dat no/s.fs
@@ -126,6 +129,30 @@ same_as_linux trace_like_input x.trc
 same_as_linux nothing --jobs 0 in
 same_as_linux nothing --sets 9:2 in
 same_as_linux nothing --help
+same_as_linux nothing -h
+bom_inputs() {
+  printf '\357\273\277[S 0.0001\n'"$quick" >bom.in
+  printf "$quick" | iconv -f UTF-8 -t UTF-16 >utf16.in  # with its byte-order mark
+}
+same_as_linux bom_inputs bom.in
+same_as_linux bom_inputs utf16.in
+same_as_linux quick_in in --jobs 4
+same_as_linux quick_in -- in --jobs
+
+echo "== names outside the ANSI code page"
+# case_α.in must not open its lookalike case_a.in, and every script reaches the file system.
+unicode_names() {
+  printf "$quick" >'case_α.in'
+  printf '[P 30\n[N 3\n10 1 0.5 1 0.5\n' >case_a.in
+  printf "$quick" >'ροή.in'
+  printf "[T 1\n$quick" >'试验.in'
+}
+same_as_linux unicode_names 'case_α.in'
+same_as_linux unicode_names 'ροή.in' 'ροή report.out'
+same_as_linux unicode_names -j 2 '试验.in'
+same_as_linux unicode_names 'missing_ρ.in'  # the message names it as given
+[ "$("$wine" "$windows" '/?' | tr -d '\r')" = "$("$linux" --help)" ] ||
+  fail "/? is not the help"
 
 echo "== Windows names"
 upper_out() { printf "$quick" >RUN.OUT; }
@@ -143,11 +170,40 @@ refused run_in R.OUT 'Data Output' run.in r.out R.OUT
 refused run_in '.\\RUN.IN' 'Free Surface Data Output' run.in r d '.\RUN.IN'
 refused run_in sub/run.in Output 'sub\run.in' sub/run.in
 refused run_in 'r?.out' Output run.in 'r?.out'  # not a valid Windows name
+refused unicode_names 'CASE_Α.IN' Output 'case_α.in' 'CASE_Α.IN'  # Greek letters have a case
+# No wildcard expansion: b.in must not become the report. (Windows gives its own reason on
+# standard error: "*" cannot be in a name.)
+windows_only two_inputs 1 'Unable to Open File *.in for Input.\n' '*.in'
+[ "$(ls "$LAST_CASE")" = "$(printf 'a.in\nb.in')" ] || fail "*.in: files changed"
+cmp -s "$LAST_CASE/b.in" <(printf "$quick") || fail "*.in: b.in changed"
 windows_only run_in 0 "$saved" run.in NUL NUL NUL
 [ "$(ls "$LAST_CASE")" = "$(printf 'run.in\nsub')" ] || fail "NUL outputs created files"
 windows_only run_in 0 "$saved" 'sub\run.in'
 mkdir "$scratch/reference" && (cd "$scratch/reference" && run_in && "$linux" sub/run.in >/dev/null)
 diff -r "$scratch/reference/sub" "$LAST_CASE/sub" >/dev/null || fail "sub\\run.in: outputs differ"
+# The device namespace reaches files too: "\\.\Z:\...\run.in" is the input itself.
+device_case=$(mktemp -d "$scratch/case.XXXX")
+(cd "$device_case" && run_in)
+device_name='\\.\Z:'$(printf '%s' "$device_case" | tr / '\\')'\run.in'
+status=0
+(cd "$device_case" && "$wine" "$windows" run.in "$device_name" >../device.txt) || status=$?
+[ "$status" = 1 ] || fail "$device_name as the report: status $status"
+printf "$quick" | cmp -s - "$device_case/run.in" || fail "$device_name truncated the input"
+grep -qF "Unable to Open File $device_name for Output." "$scratch/device.txt" ||
+  fail "$device_name: $(cat "$scratch/device.txt")"
+
+echo "== a console window of its own"
+# A terminal gives the program a console that no other Windows process shares, as a double
+# click does: it asks for a key and waits for it; a redirected run (every run above) does not.
+# The terminal's cursor moves stand for the blanks, so they are compared without them.
+console=$(cd "$device_case" && {
+  (sleep 3; printf x) | timeout 60 script -qec "$wine $(printf '%q' "$windows") missing.in" /dev/null
+  echo "status $?"
+} | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r\n ')
+[ "$console" = "UnabletoOpenFilemissing.inforInput.vantrel:missing.in:Nosuchfileordirectory\
+Pressakeytoclosethiswindow.status1" ] ||
+  fail "the console window: $console"
+
 version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 windows_only nothing 0 "vantrel $version (Windows x86_64)\n" --version
 

@@ -92,4 +92,14 @@ reproducible digits. Examples are in /usr/share/doc/vantrel/examples.")
 
 # Only the program's component; the Python package installs with cmake --install.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};vantrel;Unspecified;/")
+
+# ---- The Python package in the .deb --------------------------------------------------------------
+# In /usr/lib/python3/dist-packages, where Debian's python3 imports it, beside /usr/bin/vantrel.
+# A component of its own that only the .deb carries (cmake/cpack_python.cmake).
+if(NOT WIN32)
+  install(DIRECTORY python/vantrel DESTINATION lib/python3/dist-packages COMPONENT deb_python
+          EXCLUDE_FROM_ALL FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_python.cmake")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-numpy, python3-pandas, python3-matplotlib")
+endif()
 include(CPack)

@@ -6,14 +6,16 @@ dask's distributed package, both imported only when used.
 
 from .deck import Deck, Distribution, LogUniform, Normal, Uniform, sample, sweep
 from .readers import (FormatError, SetReport, Surface, Trace, read_dat, read_fs, read_out,
-                      read_trc, report_frame)
-from .runner import ExecutableNotFound, Run, VantrelError, find_binary, run
+                      read_trc, report_frame, surface_frame)
+from .runner import (ExecutableNotFound, Run, RunTimeout, VantrelError, VantrelWarning,
+                     find_binary, run)
 from .distributed import run_distributed
 from .plots import design_chart, plot_surfaces, surface_figure
 
 __version__ = "1.1.0"
 __all__ = ["Deck", "Distribution", "LogUniform", "Normal", "Uniform", "sample", "sweep",
            "FormatError", "SetReport", "Surface", "Trace", "read_dat", "read_fs", "read_out",
-           "read_trc", "report_frame", "ExecutableNotFound", "Run", "VantrelError",
+           "read_trc", "report_frame", "surface_frame", "ExecutableNotFound", "Run", "RunTimeout",
+           "VantrelError", "VantrelWarning",
            "find_binary", "run", "run_distributed", "design_chart", "plot_surfaces",
            "surface_figure"]

@@ -22,6 +22,11 @@ def main(argv=None):
     chart.add_argument("--y", required=True, help="column along the y axis, e.g. qc_kh")
     chart.add_argument("--by", help="one curve per value of this column, e.g. h1_h")
     chart.add_argument("--title", help="title of the chart")
+    chart.add_argument("--kind", choices=("line", "scatter"), default="line",
+                       help="curves through the points, or points alone (default: line)")
+    chart.add_argument("--by-bins", type=int, help="bin a continuous --by column into K levels")
+    chart.add_argument("--logx", action="store_true", help="logarithmic x axis")
+    chart.add_argument("--logy", action="store_true", help="logarithmic y axis")
     chart.add_argument("--out", required=True, help="picture file (.png, .svg or .pdf)")
     args = parser.parse_args(argv)
     try:
@@ -38,7 +43,9 @@ def main(argv=None):
                                                report=args.report):
                 print(name)
         else:
-            figure = plots.design_chart(args.dat_file, args.x, args.y, args.by, args.title)
+            figure = plots.design_chart(args.dat_file, args.x, args.y, args.by, args.title,
+                                        kind=args.kind, logx=args.logx, logy=args.logy,
+                                        by_bins=args.by_bins)
             figure.savefig(args.out)
             print(args.out)
     except OSError as error:

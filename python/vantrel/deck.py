@@ -4,6 +4,7 @@ import itertools
 import math
 import numbers
 import textwrap
+import warnings
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
@@ -75,17 +76,14 @@ def check_settings(settings, where=""):
     return checked
 
 
-def set_error(values):
-    """The first ratio of a set out of the program's bounds as (name, message), or None."""
-    ratios = {}
-    for name in RATIOS:
-        value = values[name]
-        if isinstance(value, bool) or not isinstance(value, numbers.Real):
-            return name, f"{LABELS[name]} = {value!r} is not a real number"
-        ratios[name] = float(value)
-    L, B, L1, b, h1 = (ratios[n] for n in RATIOS)
+def _ratio_error(ratios):
+    """The first ratio of five floats out of the program's bounds as (name, message), or None."""
+    L, B, L1, b, h1 = ratios
     # The same double arithmetic as the program's reader, so the bounds agree to the last bit.
     L1_h = L1 * L
+    if 0 < L <= 1e20 and 0 < B <= 1e8 and 0 < L1 < 1 and 0 < b <= L - L1_h and \
+            -100 <= h1 <= 100:
+        return None
     tests = [
         ("L_h", 0 < L <= 1e20, "must be above 0 and at most 1e20"),
         ("B_h", 0 < B <= 1e8, "must be above 0 and at most 1e8"),
@@ -98,16 +96,41 @@ def set_error(values):
     ]
     for name, ok, why in tests:
         if not ok:
-            return name, f"{LABELS[name]} = {ratios[name]!r} {why}"
+            return name, f"{LABELS[name]} = {ratios[RATIOS.index(name)]!r} {why}"
     return None
 
 
+def _floats(values):
+    """The five ratios as floats, or (name, message) for the first that is not a real number."""
+    ratios = []
+    for name, value in zip(RATIOS, values):
+        if type(value) is not float:
+            if isinstance(value, bool) or not isinstance(value, numbers.Real):
+                return name, f"{LABELS[name]} = {value!r} is not a real number"
+            value = float(value)
+        ratios.append(value)
+    return tuple(ratios)
+
+
+def set_error(values):
+    """The first ratio of a set (a dict by name) out of the program's bounds as (name,
+    message), or None."""
+    ratios = _floats([values[name] for name in RATIOS])
+    if isinstance(ratios[0], str):
+        return ratios
+    return _ratio_error(ratios)
+
+
 def check_set(values, where=""):
-    """Returns the five ratios as floats, or raises ValueError naming the first out of bounds."""
-    error = set_error(values)
+    """Returns the five ratios (a dict by name, or a sequence in order) as a tuple of floats,
+    or raises ValueError naming the first out of bounds."""
+    if isinstance(values, dict):
+        values = [values[name] for name in RATIOS]
+    ratios = _floats(values)
+    error = ratios if isinstance(ratios[0], str) else _ratio_error(ratios)
     if error is not None:
         raise ValueError(where + error[1])
-    return {name: float(values[name]) for name in RATIOS}
+    return ratios
 
 
 def _comment_lines(text):
@@ -125,61 +148,178 @@ def _comment_lines(text):
 
 
 class Deck:
-    """An input file for the program: settings, setting changes, comments and input sets."""
+    """An input file for the program: settings, setting changes, comments and input sets.
 
-    def __init__(self, accuracy=None, seepage_accuracy=None, max_main_iterations=None,
-                 points=None, surface_points=None, trace=None, free_surfaces=None,
-                 comparison=None):
+    Parameters
+    ----------
+    accuracy : float, optional
+        A: share of an integral that its last piece may add (default 0.0001, 1e-14 to 0.5).
+    seepage_accuracy : float, optional
+        S: relative change of the discharges that ends the outer iteration (default 0.01,
+        1e-14 to 0.5).
+    max_main_iterations : int, optional
+        I: outer passes per set (default 100, 2 to 10000).
+    points : int, optional
+        P: Simpson intervals per piece (default 500, 4 to 30000).
+    surface_points : int, optional
+        N: intervals of each free-surface table (default 20, 2 to 20000).
+    trace : int, optional
+        T: nonzero writes the trace file (default 0).
+    free_surfaces : int, optional
+        F: nonzero writes the free-surface tables (default 1).
+    comparison : int, optional
+        W: nonzero writes the comparison case without the intermediate drain (default 1).
+
+    Notes
+    -----
+    The five ratios of a set, all relative to h: L_h the length of the cell, B_h the width
+    of the drain at the start of the cell, L1_L the position of the intermediate drain (as a
+    share of L), b_h the width of the intermediate drain and h1_h its level. An omitted
+    setting keeps the program's default and is not written; a value the program would clamp
+    is refused.
+    """
+
+    def __init__(self, accuracy: float = None, seepage_accuracy: float = None,
+                 max_main_iterations: int = None, points: int = None,
+                 surface_points: int = None, trace: int = None, free_surfaces: int = None,
+                 comparison: int = None):
         given = {k: v for k, v in locals().items() if k != "self" and v is not None}
-        self._items = []  # ("comment", text) | ("setting", name, value) | ("set", ratios)
+        self._items = []  # ("comment", text) | ("setting", name, value) | ("set", index)
+        self._sets = []  # the five ratios of every set, as a tuple of floats
+        self._set_settings = []  # the settings each set runs with, shared while unchanged
         self._current = dict(DEFAULTS)
-        self.set(**given)
+        self._snapshot = None
+        self.rejected = []  # sets of a file that the program rejects (Deck.read)
+        self.source = None  # the input file a deck was read from
+        self.change_settings(**given)
 
     @property
-    def sets(self):
+    def sets(self) -> list:
         """The input sets, as dicts of the five ratios, in order."""
-        return [dict(item[1]) for item in self._items if item[0] == "set"]
+        return [dict(zip(RATIOS, values)) for values in self._sets]
 
-    def __len__(self):
-        return sum(1 for item in self._items if item[0] == "set")
+    def __len__(self) -> int:
+        return len(self._sets)
 
     @property
-    def settings(self):
+    def settings(self) -> dict:
         """The settings in force after the last item so far."""
         return dict(self._current)
 
-    def set(self, **settings):
+    @property
+    def traced(self) -> bool:
+        """True when the program writes a trace file for this deck."""
+        return any(item[0] == "setting" and item[1] == "trace" and item[2] != 0
+                   for item in self._items)
+
+    def frame(self) -> "pandas.DataFrame":
+        """The sets as a DataFrame indexed by set number: the five ratios and the settings.
+
+        The ratios are the deck's exact doubles; the settings are those each set runs with.
+        """
+        import pandas
+
+        index = pandas.RangeIndex(1, len(self._sets) + 1, name="set")
+        frame = pandas.DataFrame(self._sets, columns=list(RATIOS), index=index, dtype=float)
+        if not len(frame):
+            frame = pandas.DataFrame({n: pandas.Series(dtype=float) for n in RATIOS},
+                                     index=index)
+        names = list(SETTINGS)
+        settings = pandas.DataFrame(self._set_settings, columns=names, index=index)
+        for name in names:
+            settings[name] = settings[name].astype("float64" if SETTINGS[name].real
+                                                   else "int64")
+        return pandas.concat([frame, settings], axis=1)
+
+    def change_settings(self, **settings) -> "Deck":
         """Changes settings for every later set; writes a setting line only for a change."""
-        checked = check_settings(settings, f"after set {len(self)}: " if len(self) else "")
+        count = len(self._sets)
+        checked = check_settings(settings, f"after set {count}: " if count else "")
         for name, value in checked.items():
-            if self._current[name] != value:
-                self._items.append(("setting", name, value))
-                self._current[name] = value
+            self._apply_setting(name, value)
         return self
 
-    def comment(self, text):
+    def set(self, **settings) -> "Deck":
+        """Deprecated name of change_settings."""
+        warnings.warn("Deck.set is deprecated; use Deck.change_settings", DeprecationWarning,
+                      stacklevel=2)
+        return self.change_settings(**settings)
+
+    def add_comment(self, text: str) -> "Deck":
         """Adds a comment; newlines start new comment lines."""
         self._items.append(("comment", str(text)))
         return self
 
-    def add_set(self, L_h, B_h, L1_L, b_h, h1_h, **settings):
-        """Adds an input set, after changing any settings given with it."""
-        number = len(self) + 1
-        ratios = check_set(dict(L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h),
-                           f"set {number}: ")
+    def comment(self, text: str) -> "Deck":
+        """Deprecated name of add_comment."""
+        warnings.warn("Deck.comment is deprecated; use Deck.add_comment", DeprecationWarning,
+                      stacklevel=2)
+        return self.add_comment(text)
+
+    def add_set(self, L_h: float, B_h: float, L1_L: float, b_h: float, h1_h: float,
+                **settings) -> "Deck":
+        """Adds an input set, after changing any settings given with it.
+
+        Parameters
+        ----------
+        L_h, B_h, L1_L, b_h, h1_h : float
+            The five ratios (see the class notes), checked with the program's bounds.
+        **settings
+            Settings changed from this set on, by name as in the constructor.
+
+        Raises
+        ------
+        ValueError
+            A value the program would reject or clamp, naming the set and the reason.
+        """
+        number = len(self._sets) + 1
+        ratios = check_set((L_h, B_h, L1_L, b_h, h1_h), f"set {number}: ")
+        if settings:
+            # Only changes need checking: a value equal to one in force is one already checked.
+            current = self._current
+            settings = {k: v for k, v in settings.items() if k not in current or current[k] != v}
         if settings:
             check_settings(settings, f"set {number}: ")
-            self.set(**settings)
-        self._items.append(("set", ratios))
+            self.change_settings(**settings)
+        self._append_set(ratios)
         return self
 
-    def add_sets(self, sets):
-        """Adds every dict of an iterable such as sweep(...) or sample(...)."""
+    def _append_set(self, ratios):
+        # Every set shares the settings tuple of its neighbours until a setting changes.
+        if self._snapshot is None:
+            self._snapshot = tuple(self._current[name] for name in SETTINGS)
+        self._items.append(("set", len(self._sets)))
+        self._sets.append(ratios)
+        self._set_settings.append(self._snapshot)
+
+    def _apply_setting(self, name, value):
+        if self._current[name] != value:
+            self._items.append(("setting", name, value))
+            self._current[name] = value
+            self._snapshot = None
+
+    def add_sets(self, sets) -> "Deck":
+        """Adds every set of an iterable such as sweep(...) or sample(...), or of a DataFrame.
+
+        A DataFrame gives one set per row from its columns L_h, B_h, L1_L, b_h and h1_h;
+        further columns named like settings change them from that row on.
+        """
+        if hasattr(sets, "itertuples") and hasattr(sets, "columns"):
+            missing = [name for name in RATIOS if name not in sets.columns]
+            if missing:
+                raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
+            unknown = [c for c in sets.columns if c not in RATIOS and c not in SETTINGS]
+            if unknown:
+                raise ValueError(f"unknown column {', '.join(map(str, unknown))}; the columns "
+                                 f"are the ratios {', '.join(RATIOS)} and the settings")
+            columns = [c for c in sets.columns if c in RATIOS or c in SETTINGS]
+            sets = (dict(zip(columns, row)) for row in
+                    sets[columns].itertuples(index=False, name=None))
         for values in sets:
             self.add_set(**values)
         return self
 
-    def text(self):
+    def text(self) -> str:
         """The input file's text."""
         lines = []
         for item in self._items:
@@ -189,14 +329,26 @@ class Deck:
                 lines.append(SETTINGS[item[1]].line(item[2]))
             else:
                 # repr is the shortest text that reads back to the same double.
-                lines.append(" ".join(repr(item[1][n]) for n in RATIOS))
+                lines.append(" ".join(map(repr, self._sets[item[1]])))
         return "".join(line + "\n" for line in lines)
 
-    def write(self, path):
-        """Writes the input file to path."""
+    def write(self, path) -> str:
+        """Writes the input file to path; returns path."""
         with open(path, "w", encoding="utf-8", newline="\n") as f:
             f.write(self.text())
         return path
+
+    @classmethod
+    def read(cls, path) -> "Deck":
+        """Reads an existing input file as the program reads it.
+
+        The Deck holds the file's settings and accepted sets in order (comments are not
+        kept); ``deck.rejected`` lists the sets the program rejects, with their line and the
+        program's message. Values the program clamps are clamped.
+        """
+        from .inputs import read_input
+
+        return read_input(path, cls)
 
     def __repr__(self):
         return f"<vantrel.Deck: {len(self)} sets>"
@@ -224,9 +376,21 @@ def _keep(values, invalid):
 def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     """Yields the cartesian product of the ratios (and settings) as dicts for Deck.add_set.
 
-    Each argument is a number or a sequence. Settings vary slowest, h1_h fastest. A
-    combination out of the program's bounds raises ValueError, or is left out with
-    invalid="skip".
+    Parameters
+    ----------
+    L_h, B_h, L1_L, b_h, h1_h : float or sequence of float
+        The ratios (see Deck); a number is the same in every set.
+    invalid : {"raise", "skip"}
+        What a combination out of the program's bounds does: raise ValueError, or be left
+        out. A setting out of range always raises.
+    **settings
+        Settings by name (as in Deck), each a value or a sequence; they vary slowest, h1_h
+        fastest.
+
+    Yields
+    ------
+    dict
+        The ratios and settings of one set.
     """
     if invalid not in ("raise", "skip"):
         raise ValueError(f"invalid must be 'raise' or 'skip', not {invalid!r}")
@@ -311,9 +475,22 @@ def _distribution(name, value):
 def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000):
     """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
-    Each ratio is a number (fixed), a (low, high) pair (uniform), or a Uniform, LogUniform or
-    Normal; a draw out of the program's bounds (for b/h: above L/h - L1/h of the same set) is
-    drawn again, up to max_draws times.
+    Parameters
+    ----------
+    n : int
+        The number of sets.
+    seed : int
+        The seed of numpy's default_rng: the same seed gives the same sets.
+    L_h, B_h, L1_L, b_h, h1_h : float, (low, high) or Distribution
+        A number (fixed), a (low, high) pair (uniform), or a Uniform, LogUniform or Normal.
+    max_draws : int
+        A set with a value out of the program's bounds (for b/h: above L/h - L1/h of the same
+        draw) is drawn again as a whole, up to this many times.
+
+    Yields
+    ------
+    dict
+        The five ratios of one set.
     """
     import numpy
 

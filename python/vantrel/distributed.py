@@ -2,13 +2,16 @@
 
 import math
 import os
-import subprocess
-import sys
 import tempfile
+import time
 import uuid
 
+from . import process
 from .runner import (EXTENSIONS, Run, VantrelError, _decode, check, find_binary, output_names,
-                     prepare)
+                     prepare, timed_out)
+
+# Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
+_PIECE = 500_000
 
 
 def _worker_threads():
@@ -22,8 +25,8 @@ def _worker_threads():
     return getattr(state, "nthreads", None)
 
 
-def _input_text(text):
-    return text
+def _input_text(*pieces):
+    return b"".join(pieces)
 
 
 def count_sets(text, input_name, binary=None):
@@ -32,21 +35,20 @@ def count_sets(text, input_name, binary=None):
     with tempfile.TemporaryDirectory(prefix="vantrel-count-") as directory:
         with open(os.path.join(directory, input_name), "wb") as f:
             f.write(text)
-        completed = subprocess.run([program, "--count-sets", "--", input_name], cwd=directory,
-                                   capture_output=True, stdin=subprocess.DEVNULL, check=False)
-    out = _decode(completed.stdout)
-    if completed.returncode != 0 or not out.strip().isdigit():
-        raise VantrelError(f"vantrel --count-sets ended with status {completed.returncode}: "
-                           f"{' '.join((out + _decode(completed.stderr)).split())}",
-                           completed.returncode, out, _decode(completed.stderr))
+        status, out, err = process.execute([program, "--count-sets", "--", input_name],
+                                           directory)
+    out = _decode(out)
+    if status != 0 or not out.strip().isdigit():
+        raise VantrelError(f"vantrel --count-sets ended with status {status}: "
+                           f"{' '.join((out + _decode(err)).split())}", status, out, _decode(err))
     return int(out)
 
 
-def run_chunk(text, input_name, first, last, jobs=None, binary=None):
+def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=None):
     """Runs sets first..last (last None: to the end) on this machine's vantrel.
 
-    Returns the status, the console bytes and the bytes of each output file (None for a file
-    the chunk did not create).
+    Returns the status (None when stopped at the timeout), the console bytes and the bytes of
+    each output file (None for a file the chunk did not create).
     """
     program = find_binary(binary)
     jobs = jobs or _worker_threads() or os.cpu_count() or 1
@@ -54,17 +56,18 @@ def run_chunk(text, input_name, first, last, jobs=None, binary=None):
         with open(os.path.join(directory, input_name), "wb") as f:
             f.write(text)
         sets = f"--sets={first}:{'' if last is None else last}"
-        completed = subprocess.run([program, f"--jobs={int(jobs)}", sets, "--", input_name],
-                                   cwd=directory, capture_output=True, stdin=subprocess.DEVNULL,
-                                   check=False)
+        try:
+            status, out, err = process.execute(
+                [program, f"--jobs={int(jobs)}", sets, "--", input_name], directory, timeout)
+        except process.Expired as expired:
+            status, out, err = None, expired.stdout, expired.stderr
         files = {}
         for ext, name in zip(EXTENSIONS, output_names(input_name)):
             path = os.path.join(directory, name)
             # An output named like the input is refused by the program: the file is the input.
             exists = name != input_name and os.path.exists(path)
             files[ext] = read_file(path) if exists else None
-    return {"status": completed.returncode, "stdout": completed.stdout,
-            "stderr": completed.stderr, "files": files}
+    return {"status": status, "stdout": out, "stderr": err, "files": files}
 
 
 def read_file(path):
@@ -85,15 +88,6 @@ def _on_cluster(error, what):
     return kind(f"{what} failed on the cluster: {type(error).__name__}: {error}")
 
 
-def _show_progress(done, total):
-    # One line updated in place on a terminal; a line each elsewhere (logs, notebooks).
-    if sys.stderr.isatty():
-        end = "\n" if done >= total else ""
-        print(f"\rvantrel: {done} of {total} sets done", end=end, file=sys.stderr, flush=True)
-    else:
-        print(f"vantrel: {done} of {total} sets done", file=sys.stderr, flush=True)
-
-
 def _write_atomically(merged):
     # Every merged file is complete under a temporary name before any takes its final name.
     temporary = {}
@@ -111,51 +105,74 @@ def _write_atomically(merged):
                 os.remove(partial)
 
 
-def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, chunk_sets=None,
-                    name="run", progress=True):
+def _merge(used, paths):
+    """The merged files of consecutive chunks' results, by path."""
+    merged = {}
+    for ext, path in zip(EXTENSIONS, paths[1:]):
+        parts = [r["files"][ext] for r in used]
+        if path != paths[0] and any(part is not None for part in parts):
+            merged[path] = b"".join(part or b"" for part in parts)
+    return merged
+
+
+def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary=None,
+                    chunk_sets: int = None, name: str = "run", progress=True,
+                    timeout: float = None) -> "Run":
     """Runs a Deck or input file on a Dask cluster in chunks of sets; returns a Run.
 
     The files and console text are byte for byte those of a local run. Each chunk runs on a
-    worker with --jobs set to the worker's threads (or jobs), the executable found there by
+    worker with --jobs set to jobs, or to the worker's threads, the executable found there by
     the binary argument, VANTREL or PATH. The merge stops at the first chunk that ended with
     status 1, as the whole run would, and raises VantrelError; a chunk lost or failed on the
-    cluster raises VantrelError and leaves no merged file. progress: True shows the sets done
-    on standard error, a callable gets (done, total), False shows nothing.
+    cluster raises VantrelError and leaves no merged file. timeout (seconds for the whole
+    run) raises RunTimeout, with the files of the chunks finished in order written as partial
+    files. progress as for run().
     """
     from distributed import wait
 
-    if chunk_sets is not None and not (isinstance(chunk_sets, int) and chunk_sets >= 1):
-        raise ValueError(f"chunk_sets must be a whole number of sets, 1 or more, not "
-                         f"{chunk_sets!r}")
-    _, _, paths = prepare(deck_or_path, workdir, name)
+    jobs = None if jobs is None else process.whole("jobs", jobs)
+    if chunk_sets is not None:
+        chunk_sets = process.whole("chunk_sets", chunk_sets)
+    timeout = process.seconds(timeout)
+    deadline = None if timeout is None else time.monotonic() + timeout
+    _, _, paths, deck = prepare(deck_or_path, workdir, name)
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
     token = uuid.uuid4().hex
-    # The input is in the graph once, as a task's argument, not once per chunk; unlike
+    # The input is in the graph once, as a task of its pieces, not once per chunk; unlike
     # scattered data, Dask can compute it again when the worker holding it is lost.
-    shared = client.submit(_input_text, text, key=f"vantrel-input-{token}")
+    pieces = [client.submit(_input_text, text[i:i + _PIECE], key=f"vantrel-piece-{i}-{token}")
+              for i in range(0, len(text), _PIECE)] or [b""]
+    shared = client.submit(_input_text, *pieces, key=f"vantrel-input-{token}")
     try:
         count = client.submit(count_sets, shared, input_name, binary,
-                              key=f"vantrel-count-{token}").result()
+                              key=f"vantrel-count-{token}").result(timeout)
     except Exception as error:
+        if deadline is not None and time.monotonic() >= deadline:
+            raise timed_out(timeout, b"", b"", paths, deck) from None
         raise _on_cluster(error, "counting the sets") from error
     if chunk_sets is None:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         chunk_sets = max(1, math.ceil(count / (2 * workers)))
     ranges = chunk_ranges(count, chunk_sets)
-    futures = [client.submit(run_chunk, shared, input_name, a, b, jobs, binary,
+    left = None if deadline is None else max(deadline - time.monotonic(), 0.001)
+    futures = [client.submit(run_chunk, shared, input_name, a, b, jobs, binary, left,
                              key=f"vantrel-chunk-{a}-{token}") for a, b in ranges]
     position = {f.key: i for i, f in enumerate(futures)}
-    report = _show_progress if progress is True else (progress or None)
-    if len(ranges) == 1 and progress is True:
-        report = None
+    meter = process.Progress(progress, count)
     results = [None] * len(ranges)
     stop = None  # the first chunk that ended with a nonzero status
     done = 0
     pending = set(futures)
+    expired = False
     try:
-        while pending:
-            finished, pending = wait(pending, return_when="FIRST_COMPLETED")
+        while pending and not expired:
+            left = None if deadline is None else deadline - time.monotonic()
+            try:
+                finished, pending = wait(pending, timeout=left, return_when="FIRST_COMPLETED")
+            except TimeoutError:
+                expired = True
+                break
             for future in sorted(finished, key=lambda f: position[f.key]):
                 i = position[future.key]
                 if stop is not None and i > stop:
@@ -166,26 +183,32 @@ def run_distributed(deck_or_path, client, workdir=None, jobs=None, binary=None, 
                 except Exception as error:
                     last = count if b is None else b
                     raise _on_cluster(error, f"the chunk of sets {a} to {last}") from error
-                if results[i]["status"] != 0 and (stop is None or i < stop):
+                if results[i]["status"] is None:
+                    expired = True
+                elif results[i]["status"] != 0 and (stop is None or i < stop):
                     stop = i
                     later = [f for f in futures if position[f.key] > stop]
                     client.cancel(later)
                     pending -= set(later)
                 done += max(0, (count if b is None else min(b, count)) - a + 1)
-                if report:
-                    report(min(done, count), count)
+                meter.update(done)
     finally:
         client.cancel([f for f in futures if f.status == "pending"])
-        if report is _show_progress and 0 < done < count and sys.stderr.isatty():
-            print(file=sys.stderr)
+        meter.close()
+    if expired:
+        # What ran in order before the first unfinished chunk: the files of a local run
+        # stopped there.
+        used = []
+        for result in results:
+            if result is None or result["status"] is None:
+                break
+            used.append(result)
+        _write_atomically(_merge(used, paths))
+        stdout = b"".join(r["stdout"] for r in used)
+        raise timed_out(timeout, stdout, b"".join(r["stderr"] for r in used), paths, deck)
     used = results if stop is None else results[: stop + 1]
-    merged = {}
-    for ext, path in zip(EXTENSIONS, paths[1:]):
-        parts = [r["files"][ext] for r in used]
-        if path != paths[0] and any(part is not None for part in parts):
-            merged[path] = b"".join(part or b"" for part in parts)
-    _write_atomically(merged)
+    _write_atomically(_merge(used, paths))
     stdout = b"".join(r["stdout"] for r in used)
     stderr = b"".join(r["stderr"] for r in used)
     status = used[-1]["status"]
-    return check(Run(status, _decode(stdout), _decode(stderr), *paths))
+    return check(Run(status, _decode(stdout), _decode(stderr), *paths, deck=deck))

@@ -1,21 +1,32 @@
-"""Readers of the program's output files: .dat, .out, .fs and .trc."""
+"""Readers of the program's output files: .dat, .out, .fs and .trc.
+
+Every reader checks the file's structure against what the program writes: each line, each
+report block's fields, each table's fixed rows, header and row count, and the final line feed
+of the files that always end in one. What a file alone cannot show: a .dat or .trc cut right
+after a line feed (fewer sets or passes), and a cut inside the last number of a file that ends
+without a line feed, which the program leaves only where a failure stopped the last set's
+table (cut_last=True accepts that). A Run closes both gaps from the console's closing message
+and the set counts.
+"""
 
 import dataclasses
+import functools
+import itertools
+import operator
 import re
 
 import numpy
 
-REAL = r"-?(?:\d+(?:\.\d+)?(?:e[+-]\d{3,})?|nan|inf)"
-_REAL = re.compile(REAL + r"\Z")
-_INT = re.compile(r"-?\d+\Z")
-_ROW = re.compile(rf"({REAL})   ({REAL})\Z")
-SEPARATOR = "   "
+from . import formats
+from .formats import line_at, parse_reals
+from .slow import Lines, dat_lines, fs_tables, report_block, trc_sets
 
-DAT_HEADER = "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh"
+DAT_HEADER = formats.DAT_HEADER.decode().rstrip("\n")
 DAT_COLUMNS = ("set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh")
-TRC_HEADER = "i   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10"
+TRC_HEADER = formats.TRC_HEADER.decode().strip("\n")
 TRC_COLUMNS = ("i", "tc", "tf", "tg", "ti", "qc_kh", "qci_kh", "hf_h", "qd_kh",
                "I3", "I4", "I9", "I10")
+SEPARATOR = "   "
 
 
 class FormatError(ValueError):
@@ -27,103 +38,72 @@ class FormatError(ValueError):
         self.path, self.line = path, line
 
 
-class _Lines:
-    """The lines of a file with a cursor, for parsers that name the line of a fault."""
-
-    def __init__(self, path):
-        self.path = str(path)
-        try:
-            with open(path, encoding="ascii", errors="strict") as f:
-                text = f.read()
-        except UnicodeDecodeError:
-            raise FormatError(self.path, 0, "not a text file written by vantrel") from None
-        self.lines = text.split("\n")
-        if self.lines[-1] == "":
-            self.lines.pop()  # the line feed that ends the last line
-        self.index = 0
-
-    def at_end(self):
-        return self.index >= len(self.lines)
-
-    def peek(self):
-        return None if self.at_end() else self.lines[self.index]
-
-    def take(self, what):
-        if self.at_end():
-            self.fail(f"the file ends where {what} should follow", self.index + 1)
-        self.index += 1
-        return self.lines[self.index - 1]
-
-    def skip_blank(self):
-        while not self.at_end() and self.lines[self.index] == "":
-            self.index += 1
-
-    def fail(self, message, line=None):
-        raise FormatError(self.path, self.index if line is None else line, message)
-
-    def expect(self, text):
-        line = self.take(repr(text))
-        if line != text:
-            self.fail(f"expected {text!r}, found {line!r}")
-
-    def real(self, text):
-        if not _REAL.match(text):
-            self.fail(f"not a number: {text!r}")
-        return float(text)
-
-    def labelled(self, label, integer=False):
-        line = self.take(repr(label))
-        if not line.startswith(label):
-            self.fail(f"expected {label!r}, found {line!r}")
-        value = line[len(label):]
-        if integer:
-            if not _INT.match(value):
-                self.fail(f"not an integer: {value!r}")
-            return int(value)
-        return self.real(value)
-
-    def rows(self):
-        """Table rows of two numbers up to the next other line; returns (array, last text)."""
-        values, last = [], None
-        while not self.at_end():
-            match = _ROW.match(self.lines[self.index])
-            if not match:
-                break
-            values.append((float(match.group(1)), float(match.group(2))))
-            last = self.lines[self.index]
-            self.index += 1
-        return numpy.array(values, dtype=float).reshape(-1, 2), last
+def _bytes(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.isascii():
+        raise FormatError(str(path), 0, "not a text file written by vantrel")
+    return data
 
 
-def read_dat(path):
-    """Reads a data file (.dat) into a DataFrame, one row per set, with a boolean failed column."""
+def _checked_lines(path, data, header, bad_line, check):
+    """The body of a file of header and lines that each end in a line feed, checked."""
+    if not data.startswith(header):
+        _located(path, data, check)
+    if data and not data.endswith(b"\n"):
+        raise FormatError(str(path), line_at(data, len(data)),
+                          "the last line has no line feed: the file was cut")
+    body = data[len(header):]
+    if formats.bad_line(bad_line, body):
+        _located(path, data, check)
+    return body
+
+
+def read_dat(path) -> "pandas.DataFrame":
+    """Reads a data file (.dat) into a DataFrame, one row per set, with a boolean failed column.
+
+    Parameters
+    ----------
+    path : path
+        The .dat file.
+
+    Returns
+    -------
+    pandas.DataFrame
+        The columns set (int64), L_h, B_h, L1_h, b_h, h1_h, qc_kh, qci_kh, hf_h, qd_kh
+        (float64, as printed: 6 digits) and failed (bool).
+
+    Raises
+    ------
+    FormatError
+        A line that is not a data line, or a last line without its line feed (a cut file).
+        A file cut right after a line feed reads as fewer sets.
+    """
     import pandas
 
-    lines = _Lines(path)
-    header = lines.take("the data header")
-    if header != DAT_HEADER:
-        lines.fail(f"expected the data header {DAT_HEADER!r}, found {header!r}")
-    rows = []
-    while not lines.at_end():
-        line = lines.take("a data line")
-        failed = line.endswith("  Error...")
-        fields = (line[: -len("  Error...")] if failed else line).split(SEPARATOR)
-        if len(fields) != len(DAT_COLUMNS):
-            lines.fail(f"expected {len(DAT_COLUMNS)} values separated by three blanks, found "
-                       f"{line!r}")
-        if not _INT.match(fields[0]):
-            lines.fail(f"not a set number: {fields[0]!r}")
-        rows.append([int(fields[0])] + [lines.real(v) for v in fields[1:]] + [failed])
-    frame = pandas.DataFrame(rows, columns=list(DAT_COLUMNS) + ["failed"])
-    return frame.astype({"set": "int64", "failed": "bool",
-                         **{c: "float64" for c in DAT_COLUMNS[1:]}})
+    data = _bytes(path)
+    body = _checked_lines(path, data, formats.DAT_HEADER, formats.DAT_BAD_LINE, dat_lines)
+    values = parse_reals([body.replace(b"  Error...", b"")]).reshape(-1, 10)
+    failed = numpy.zeros(len(values), dtype=bool)
+    if b"Error" in body:
+        ends = numpy.flatnonzero(numpy.frombuffer(body, dtype=numpy.uint8) == 10)
+        marks = [m.start() for m in re.finditer(rb"Error\.\.\.", body)]
+        failed[numpy.searchsorted(ends, marks)] = True
+    frame = pandas.DataFrame(values[:, 1:], columns=list(DAT_COLUMNS[1:]))
+    frame.insert(0, "set", values[:, 0].astype("int64"))
+    frame["failed"] = failed
+    return frame
+
+
+_EMPTY = numpy.empty((0, 2))
+_EMPTY.flags.writeable = False  # one empty table shared by every set that wrote none
 
 
 def _empty_table():
-    return numpy.empty((0, 2))
+    return _EMPTY
 
 
-@dataclasses.dataclass
+@dataclasses.dataclass(slots=True)
 class SetReport:
     """One set's block of the report (.out): inputs, settings, parameters, results, tables.
 
@@ -178,78 +158,209 @@ class SetReport:
         return numpy.array([getattr(self, f"I{k}") for k in range(1, 11)])
 
 
-_REPORT_FIELDS = [("L_h", "L/h = "), ("B_h", "B/h = "), ("L1_L", "L1/L = "), ("L1_h", "L1/h = "),
-                  ("b_h", "b/h = "), ("h1_h", "h1/h = "), ("accuracy", "Accuracy = "),
-                  ("points", "Points = "), ("seepage_accuracy", "Seepage Accuracy = "),
-                  ("main_iterations", "Main Iterations = "),
-                  ("max_main_iterations", "Max. Main Iterations = ")]
-_INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
-_POINT_F = {"Point F lies between C & E.": "CE", "Point F lies between G & I.": "GI"}
+_POINT_F = {None: "EG", b"\nPoint F lies between C & E.": "CE",
+            b"\nPoint F lies between G & I.": "GI"}
+_LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
+_BATCH = 4096  # blocks whose table numbers are parsed at once: few calls, little memory
 
 
-def _report_block(lines):
-    values = {}
-    lines.expect("*****")
-    values["number"] = lines.labelled("Input set no. ", integer=True)
-    values["failed"] = lines.peek() == "There was error in this set..."
-    if values["failed"]:
-        lines.take("")
-    for name, label in _REPORT_FIELDS:
-        values[name] = lines.labelled(label, integer=name in _INTEGER_FIELDS)
-    trace = lines.take("'Trace is = '")
-    if trace not in ("Trace is = on", "Trace is = off"):
-        lines.fail(f"expected 'Trace is = on' or 'Trace is = off', found {trace!r}")
-    values["trace"] = trace.endswith("on")
-    for name in ("tc", "tg", "ti", "tf"):
-        values[name] = lines.labelled(f"{name} = ")
-    values["point_f"] = _POINT_F.get(lines.peek(), "EG")
-    if values["point_f"] != "EG":
-        lines.take("")
-    for k in range(1, 11):
-        values[f"I{k}"] = lines.labelled(f"I{k} = ")
-    values["qc_kh"] = lines.labelled("qc/kh = ")
-    values["hf_h"] = values["qci_kh"] = None
-    if (lines.peek() or "").startswith("hf/h = "):
-        values["hf_h"] = lines.labelled("hf/h = ")
-    else:
-        values["qci_kh"] = lines.labelled("qci/kh = ")
-    values["qd_kh"] = lines.labelled("qd/kh = ")
-    report = SetReport(**values)
-    lines.skip_blank()
-    if lines.peek() == "Free Surface CDE...":
-        lines.take("")
-        lines.expect("   xd/L1     yd/h1")
-        report.cde, last = lines.rows()
-        report.profile_cut = last != "1.0   1.0"
-        lines.skip_blank()
-        if not report.profile_cut and lines.peek() == "Free Surface GHI...":
-            lines.take("")
-            header = lines.take("the GHI header")
-            if header not in ("   xh/L2   yh/(h-h1)", "   xh/L2   yh/h"):
-                lines.fail(f"expected the GHI column header, found {header!r}")
-            report.ghi_header = header.split()[1]
-            report.ghi, last = lines.rows()
-            report.profile_cut = last != "1.0   1.0"
-            lines.skip_blank()
-        elif not report.profile_cut:
-            report.profile_cut = True
-    if lines.peek() == "Corresponding values without intermediate drain...":
-        lines.take("")
-        report.comparison_qc_kh = lines.labelled("qc/kh = ")
-        lines.expect("Free Surface without intermediate drain...")
-        lines.expect("   x/L     y/h")
-        report.comparison, _ = lines.rows()
-        lines.skip_blank()
-    return report
+# The groups of a block's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
+# discharge or height, qd/kh.
+_SCALAR_GROUPS = list(range(2, 13)) + list(range(14, 18)) + list(range(19, 30)) + [31, 32]
+_scalars = operator.itemgetter(*_SCALAR_GROUPS)
+_INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
+               if name in formats.INTEGER_FIELDS}
 
 
-def read_out(path):
-    """Reads a report file (.out) into a list of SetReport, one per set in set order."""
-    lines = _Lines(path)
+def _tables(groups):
+    """A block's tables as (attribute, rows text, closed)."""
+    cde, cde_end, ghi_header, ghi, ghi_end, comparison_qc, comparison, comparison_end = \
+        groups[33:]
+    tables = []
+    if cde is not None:
+        tables.append(("cde", cde, cde_end is not None))
+        if ghi_header is not None:
+            tables.append(("ghi", ghi, ghi_end is not None))
+    if comparison_qc is not None:
+        tables.append(("comparison", comparison, comparison_end is not None))
+    return tables
+
+
+def _reports(path, data, blocks):
+    """SetReports of many blocks' groups, their numbers parsed at once: [(report, tables)]."""
+    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _ in blocks])
+    if values.size != len(blocks) * len(_SCALAR_GROUPS):
+        _located(path, data, _report_lines, blocks[0][1])
     reports = []
+    for (groups, _), numbers in zip(blocks, values.reshape(len(blocks), -1).tolist()):
+        for i in _INTEGER_AT:
+            numbers[i] = int(numbers[i])
+        second = numbers[26]
+        hf_qci = (second, None) if groups[30] == b"hf/h" else (None, second)
+        report = SetReport(int(groups[0]), groups[1] is not None, *numbers[:11],
+                           groups[13] == b"on", *numbers[11:15], _POINT_F[groups[18]],
+                           *numbers[15:26], *hf_qci, numbers[27])
+        if groups[33] is not None:
+            report.profile_cut = groups[37] is None
+            if groups[35] is not None:
+                report.ghi_header = "yh/h" if groups[35] == b"h" else "yh/(h-h1)"
+        if groups[38] is not None:
+            report.comparison_qc_kh = float(groups[38])
+        reports.append((report, _tables(groups)))
+    return reports
+
+
+def _fill(path, data, pending, first=b"\n0.0   0.0", last=b"\n1.0   1.0", check=None):
+    """Parses the rows of many tables at once into their objects' arrays (views of one).
+
+    pending holds (object, [(attribute, rows text, closed)], start); the arrays get the fixed
+    first row, the rows and, when closed, the fixed last row. Returns the layout of the
+    tables: their owners' positions in pending, attributes, row counts and closed flags.
+    """
+    pieces, owners, names = [], [], []
+    for position, (_, tables, _) in enumerate(pending):
+        for name, text, closed in tables:
+            # Each table is one piece, so that the line feeds of the joint text count its rows.
+            pieces.append(first + text + last if closed else first + text)
+            owners.append(position)
+            names.append(name)
+    text = b"".join(pieces)
+    numbers = formats.parse_rows(text)
+    if numbers is None:
+        _located(path, data, check, pending[0][2])
+    ends = numpy.cumsum([len(piece) for piece in pieces])
+    feeds = numpy.flatnonzero(numpy.frombuffer(text, dtype=numpy.uint8) == 10)
+    counts = numpy.diff(numpy.searchsorted(feeds, ends), prepend=0)
+    stops = numpy.cumsum(counts)
+    for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
+                                           stops.tolist()):
+        setattr(pending[position][0], name, numbers[start:stop])
+    closes = numpy.array([closed for _, tables, _ in pending for _, _, closed in tables], bool)
+    return numbers, owners, names, counts, closes
+
+
+def _check_tables(path, data, pending, layout, points):
+    """The row counts and abscissas of many sets' tables against their surface points.
+
+    points holds the N of every set of pending, or None: then each complete table is checked
+    against its own row count.
+    """
+    numbers, owners, names, counts, closed = layout
+    if not len(counts):
+        return
+    if points is None:
+        checked = closed
+        n = counts - 1
+    else:
+        checked = numpy.ones(len(counts), bool)
+        n = numpy.asarray(points, dtype=int)[owners]
+    wrong = checked & numpy.where(closed, counts != n + 1, counts > n)
+    starts = numpy.concatenate(([0], numpy.cumsum(counts)[:-1]))
+    for size, length in {(a, b) for a, b in zip(n[checked & ~wrong], counts[checked & ~wrong])}:
+        chosen = numpy.flatnonzero(checked & ~wrong & (n == size) & (counts == length))
+        xs = numbers[starts[chosen, None] + numpy.arange(length), 0]
+        expected = _fractions(int(size))[:length]
+        # One of the two is rounded to 6 digits.
+        bad = ~(numpy.abs(xs - expected) <= 6e-6 * numpy.abs(expected)).all(axis=1)
+        wrong[chosen[bad]] = True
+    if wrong.any():
+        index = int(numpy.flatnonzero(wrong)[0])
+        report, _, start = pending[owners[index]]
+        _table_fault(path, data, report, names[index], start, int(n[index]))
+
+
+@functools.lru_cache(maxsize=64)
+def _fractions(n):
+    return formats.fractions(n)
+
+
+def _table_fault(path, data, report, name, start, n):
+    table = getattr(report, name)
+    raise FormatError(str(path), line_at(data, start),
+                      f"set {report.number}'s {_LABELS[name]} table: {len(table)} rows, where "
+                      f"{n} surface points give {n + 1} rows at fixed abscissas")
+
+
+def _located(path, data, check, at=0):
+    """Runs the line-by-line parser, which names the faulty line; a fault it cannot place is
+    given the line of the item at `at`."""
+    check(Lines(str(path), data.decode("ascii"), FormatError))
+    raise FormatError(str(path), line_at(data, at), "not as the program writes it")
+
+
+def _report_lines(lines):
     lines.skip_blank()
     while not lines.at_end():
-        reports.append(_report_block(lines))
+        report_block(lines)
+
+
+def _cut_at_end(path, data, what, number):
+    raise FormatError(str(path), line_at(data, len(data)),
+                      f"the file ends inside {what} of set {number}: it was cut (or the last "
+                      f"set failed while its free surface was computed: cut_last=True reads "
+                      f"it)")
+
+
+def read_out(path, surface_points=None, cut_last: bool = False) -> list:
+    """Reads a report file (.out) into a list of SetReport, one per set in file order.
+
+    Parameters
+    ----------
+    path : path
+        The .out file.
+    surface_points : int or sequence of int, optional
+        The N setting of all sets, or of each in file order: every table must then have
+        N + 1 rows at the abscissas of N points. Without it, each complete table is checked
+        against its own row count.
+    cut_last : bool
+        Accepts a free-surface table that stops short at the very end of the file, as a
+        failure in the last set's free surface leaves it. A table stopped short by a
+        failure before another set's block is always accepted (profile_cut).
+
+    Raises
+    ------
+    FormatError
+        The file and line of the first fault, including a file that ends inside a table.
+    """
+    data = _bytes(path)
+    reports, pending, at, end = [], [], 0, len(data)
+    if surface_points is not None and not hasattr(surface_points, "__len__"):
+        surface_points = itertools.repeat(surface_points)
+    points = None if surface_points is None else iter(surface_points)
+
+    def flush():
+        batch = [(report, tables, start) for (report, tables), (_, start) in
+                 zip(_reports(path, data, pending), pending)]
+        layout = _fill(path, data, batch, check=_report_lines)
+        counts = None
+        if points is not None:
+            counts = [int(n) for n in itertools.islice(points, len(batch))]
+            if len(counts) < len(batch):
+                raise FormatError(str(path), line_at(data, batch[len(counts)][2]),
+                                  "more sets than surface points given")
+        _check_tables(path, data, batch, layout, counts)
+        reports.extend(report for report, _, _ in batch)
+        pending.clear()
+
+    while at < end:
+        match = formats.REPORT_BLOCK.match(data, at)
+        if match is None:
+            _located(path, data, _report_lines, at)
+        groups = match.groups()
+        stop = match.end()
+        if stop == end:
+            open_table = next((name for name, _, closed in _tables(groups) if not closed), None)
+            if open_table == "comparison" or (open_table and not cut_last):
+                _cut_at_end(path, data, f"the {_LABELS[open_table]} table", int(groups[0]))
+        elif not data.startswith(formats.BLOCK_START, stop) or (
+                groups[38] is not None and groups[40] is None):
+            _located(path, data, _report_lines, stop)
+        pending.append((groups, at))
+        at = stop
+        if len(pending) >= _BATCH:
+            flush()
+    if pending:
+        flush()
     return reports
 
 
@@ -258,12 +369,12 @@ def report_frame(reports):
     import pandas
 
     skip = {"cde", "ghi", "comparison"}
-    rows = [{k: v for k, v in dataclasses.asdict(r).items() if k not in skip} for r in reports]
     columns = [f.name for f in dataclasses.fields(SetReport) if f.name not in skip]
+    rows = [[getattr(r, c) for c in columns] for r in reports]
     return pandas.DataFrame(rows, columns=columns)
 
 
-@dataclasses.dataclass
+@dataclasses.dataclass(slots=True)
 class Surface:
     """A set's free surface and its comparison without the intermediate drain (x/L, 1 - y/h).
 
@@ -275,77 +386,133 @@ class Surface:
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
 
 
-def _fs_tables(lines):
-    tables = []  # (kind, number, rows, complete, line)
-    while True:
-        lines.skip_blank()
-        if lines.at_end():
-            return tables
-        line = lines.take("")
-        start = lines.index
-        if line.startswith("Set No. "):
-            number = line[len("Set No. "):]
-            if not _INT.match(number):
-                lines.fail(f"bad set number: {line!r}")
-            lines.expect("x/L     (1-y/h)")
-            kind, number = "profile", int(number)
-        elif line == "Free Surf. W/o Int. drain...":
-            lines.expect("x/L     1-y/h")
-            kind, number = "comparison", None
+class _Table:
+    """A table of the .fs file on its way to a Surface."""
+
+    __slots__ = ("kind", "number", "rows", "closed", "start")
+
+    def __init__(self, kind, number, closed, start):
+        self.kind, self.number, self.closed, self.start = kind, number, closed, start
+        self.rows = None
+
+
+def _fs_tables(path, data, cut_last):
+    """The tables of a .fs file in order, their rows parsed."""
+    tables, pending, at, end = [], [], 0, len(data)
+    while at < end:
+        match = formats.FS_PROFILE.match(data, at)
+        if match is not None:
+            table = _Table("profile", int(match.group(1)), match.group(3) is not None, at)
         else:
-            lines.fail(f"unexpected line: {line!r}")
-        rows, last = lines.rows()
-        if not lines.at_end() and lines.peek() != "" and not lines.peek().startswith("Free Surf"):
-            lines.index += 1
-            lines.fail(f"not a row of two numbers: {lines.lines[lines.index - 1]!r}")
-        tables.append((kind, number, rows, last == "1.0   0.0", start))
+            match = formats.FS_COMPARISON.match(data, at)
+            if match is None:
+                _located(path, data, fs_tables, at)
+            table = _Table("comparison", None, match.group(2) is not None, at)
+        stop = match.end()
+        if stop == end:
+            if not table.closed and (table.kind == "comparison" or not cut_last):
+                what = "a comparison table" if table.kind == "comparison" else "the profile"
+                _cut_at_end(path, data, what, table.number if table.number is not None
+                            else "unnamed")
+        elif not table.closed and table.kind == "comparison":
+            _located(path, data, fs_tables, stop)
+        elif not data.startswith(b"\n\nSet No. ", stop) and \
+                not data.startswith(b"\nFree Surf. W/o Int. drain...", stop):
+            _located(path, data, fs_tables, stop)
+        tables.append(table)
+        pending.append((table, [("rows", match.group(2 if table.kind == "profile" else 1),
+                                 table.closed)], at))
+        at = stop
+        if len(pending) >= _BATCH:
+            _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
+            pending = []
+    if pending:
+        _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
+    return tables
 
 
-def read_fs(path, report=None):
+def read_fs(path, report=None, cut_last: bool = False) -> list:
     """Reads a free-surface file (.fs) into a list of Surface, in set order.
 
     Without a report, a comparison table that follows a complete profile is taken as that
     set's, and one that follows another comparison (profiles switched off) as a set of its
     own. With report (the list read_out returns, or the path of the .out of the same run) the
-    tables are assigned exactly, and every set of the report gets an entry, empty where it
-    wrote no table.
+    tables are assigned exactly, their row counts checked against the report's, and every set
+    of the report gets an entry, empty where it wrote no table. cut_last accepts a last
+    profile that stops short at the end of the file (see read_out).
     """
-    lines = _Lines(path)
-    tables = _fs_tables(lines)
+    data = _bytes(path)
+    tables = _fs_tables(path, data, cut_last)
     if report is None:
         surfaces = []
         previous = None  # the table before, if it was a complete profile
-        for kind, number, rows, complete, _ in tables:
-            if kind == "profile":
-                surfaces.append(Surface(number, profile=rows))
+        for table in tables:
+            if table.kind == "profile":
+                surfaces.append(Surface(table.number, profile=table.rows))
             elif previous == "complete profile":
-                surfaces[-1].comparison = rows
+                surfaces[-1].comparison = table.rows
             else:
-                surfaces.append(Surface(None, comparison=rows))
-            previous = "complete profile" if kind == "profile" and complete else kind
+                surfaces.append(Surface(None, comparison=table.rows))
+            previous = "complete profile" if table.kind == "profile" and table.closed \
+                else table.kind
         return surfaces
     if not isinstance(report, (list, tuple)):
-        report = read_out(report)
-    surfaces, queue = [], list(tables)
+        report = read_out(report, cut_last=cut_last)
+    surfaces, position = [], 0
 
-    def take(kind, number):
-        if not queue or queue[0][0] != kind or (number is not None and queue[0][1] != number):
-            line = queue[0][4] if queue else len(lines.lines)
+    def take(kind, number, rows):
+        nonlocal position
+        table = tables[position] if position < len(tables) else None
+        if table is None or table.kind != kind or (number is not None and
+                                                   table.number != number):
+            line = line_at(data, table.start) if table else line_at(data, len(data))
             what = f"set {number}'s profile" if number is not None else "a comparison table"
-            raise FormatError(lines.path, line, f"expected {what} as the report has it: the "
-                                                f"report and this file are not of the same run")
-        return queue.pop(0)[2]
+            raise FormatError(str(path), line, f"expected {what} as the report has it: the "
+                                               f"report and this file are not of the same run")
+        if len(table.rows) != rows:
+            raise FormatError(str(path), line_at(data, table.start),
+                              f"{'set ' + str(number) + chr(39) + 's profile' if number else 'a comparison table'} "
+                              f"has {len(table.rows)} rows, the report's tables {rows}")
+        position += 1
+        return table.rows
 
     for entry in report:
         surface = Surface(entry.number)
         if len(entry.cde):
-            surface.profile = take("profile", entry.number)
+            surface.profile = take("profile", entry.number, len(entry.cde) + len(entry.ghi))
         if entry.comparison_qc_kh is not None:
-            surface.comparison = take("comparison", None)
+            surface.comparison = take("comparison", None, len(entry.comparison))
         surfaces.append(surface)
-    if queue:
-        raise FormatError(lines.path, queue[0][4], "a table that the report does not have")
+    if position < len(tables):
+        raise FormatError(str(path), line_at(data, tables[position].start),
+                          "a table that the report does not have")
     return surfaces
+
+
+def surface_frame(surfaces) -> "pandas.DataFrame":
+    """Surfaces as one long DataFrame: set, table ("profile" or "comparison"), x, y.
+
+    x is x/L and y is 1 - y/h (y/h itself on the GHI rows when h1/h is exactly 1), as in the
+    .fs file.
+    """
+    import pandas
+
+    pieces, numbers, kinds = [], [], []
+    for surface in surfaces:
+        for kind in ("profile", "comparison"):
+            rows = getattr(surface, kind)
+            if len(rows):
+                pieces.append(rows)
+                numbers.append(numpy.full(len(rows), -1 if surface.number is None
+                                          else surface.number))
+                kinds.append(numpy.full(len(rows), kind == "comparison"))
+    rows = numpy.concatenate(pieces) if pieces else numpy.empty((0, 2))
+    return pandas.DataFrame({
+        "set": numpy.concatenate(numbers) if numbers else numpy.empty(0, dtype=int),
+        "table": pandas.Categorical.from_codes(
+            numpy.concatenate(kinds).astype(int) if kinds else numpy.empty(0, dtype=int),
+            ["profile", "comparison"]),
+        "x": rows[:, 0], "y": rows[:, 1]})
 
 
 @dataclasses.dataclass
@@ -356,27 +523,21 @@ class Trace:
     passes: "pandas.DataFrame"
 
 
-def read_trc(path):
-    """Reads a trace file (.trc) into a list of Trace, one per traced set in set order."""
+def read_trc(path) -> list:
+    """Reads a trace file (.trc) into a list of Trace, one per traced set in set order.
+
+    Raises FormatError for a line that is not the program's, and for a last line without
+    its line feed (a cut file); a file cut right after a line feed reads as fewer passes.
+    """
     import pandas
 
-    lines = _Lines(path)
-    lines.skip_blank()
-    header = lines.take("the trace header")
-    if header != TRC_HEADER:
-        lines.fail(f"expected the trace header {TRC_HEADER!r}, found {header!r}")
+    def check(lines):
+        list(trc_sets(lines))
+
+    data = _bytes(path)
+    _checked_lines(path, data, formats.TRC_HEADER, formats.TRC_BAD_LINE, check)
     traces = []
-    while True:
-        lines.skip_blank()
-        if lines.at_end():
-            return traces
-        lines.expect("**********")
-        number = lines.labelled("Tracing on for input set no. ", integer=True)
-        rows = []
-        while not lines.at_end() and lines.peek() != "":
-            fields = lines.take("").split(SEPARATOR)
-            if len(fields) != len(TRC_COLUMNS) or not _INT.match(fields[0]):
-                lines.fail(f"expected a pass number and {len(TRC_COLUMNS) - 1} values")
-            rows.append([int(fields[0])] + [lines.real(v) for v in fields[1:]])
+    for number, rows in trc_sets(Lines(str(path), data.decode("ascii"), FormatError)):
         passes = pandas.DataFrame(rows, columns=list(TRC_COLUMNS))
         traces.append(Trace(number, passes.astype({"i": "int64"})))
+    return traces

@@ -8,6 +8,7 @@
 #include "run/output_files.h"
 #include "run/reader.h"
 #include "run/scheduler.h"
+#include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "unknown"
@@ -39,7 +40,7 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   Options options;
   std::string option_error;
   if (!parse_options(args, options, option_error)) {
-    streams.err << option_error << "\n";
+    streams.err << console_text(option_error) << "\n";
     return 2;
   }
   if (options.help) {

@@ -125,9 +125,10 @@ std::string usage_text() {
          "      --version       show the version\n"
          "      --              end of options (for a file name that starts with -)\n"
          "\n"
-         "Exit status: 0 at the end of the input, 1 when a file cannot be opened or written or\n"
-         "at a fatal numeric error, 2 for a malformed option. The README describes the input\n"
-         "format and every output file.\n";
+         "Options come before the names. Exit status: 0 at the end of the input, 1 when a\n"
+         "file cannot be opened or written, when the input is UTF-16 text or at a fatal\n"
+         "numeric error, 2 for a malformed option or an option after a name. The README\n"
+         "describes the input format and every output file.\n";
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/messages.h"
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
@@ -19,9 +20,9 @@ constexpr const char* kSameFile = "the input or another output of this run";
 /// standard error, on a line of its own.
 void report_open_failure(TextStream& out, TextStream& err, const std::string& name,
                          const char* ending, const std::string& why) {
-  out << messages::kOpenFailure << name << ending;
+  out << messages::kOpenFailure << console_text(name) << ending;
   out.flush();
-  if (!why.empty()) err << "vantrel: " << name << ": " << why << "\n";
+  if (!why.empty()) err << "vantrel: " << console_text(name) << ": " << why << "\n";
 }
 
 std::string reason_text(int reason) {
@@ -41,12 +42,12 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
 /// opened once only, by the run: opening a FIFO twice would end its reader's input.
 int writable(const std::string& path, std::vector<std::string>& created) {
   std::error_code code;
-  const std::filesystem::file_status status = std::filesystem::status(path, code);
+  const std::filesystem::file_status status = std::filesystem::status(native_path(path), code);
   if (std::filesystem::is_directory(status)) return EISDIR;
   const bool exists = std::filesystem::exists(status);
   if (exists && !std::filesystem::is_regular_file(status)) return 0;
   errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");  // appends: neither truncates nor moves
+  std::FILE* file = open_file(path, "ab");  // appends: neither truncates nor moves
   if (file == nullptr) return errno != 0 ? errno : EACCES;
   std::fclose(file);
   if (!exists) created.push_back(path);
@@ -63,7 +64,7 @@ bool open_input(const FileNames& names, Streams& streams) {
   }
   // UTF-16 text would have every set rejected by the reader.
   if (streams.input_file.utf16()) {
-    streams.err << "vantrel: " << names.input
+    streams.err << "vantrel: " << console_text(names.input)
                 << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
     return false;
   }
@@ -88,7 +89,7 @@ bool open_files(const FileNames& names, Streams& streams, bool data_header) {
     const int reason = clash ? 0 : writable(output.name, created);
     if (clash || reason != 0) {
       std::error_code ignored;
-      for (const std::string& path : created) std::filesystem::remove(path, ignored);
+      for (const std::string& path : created) std::filesystem::remove(native_path(path), ignored);
       report_open_failure(streams.out, streams.err, output.name, output.ending,
                           clash ? kSameFile : reason_text(reason));
       return false;
@@ -134,7 +135,7 @@ bool report_write_failure(Streams& streams) {
                  {streams.trace_file, messages::kForTrace}};
   for (const auto& output : outputs) {
     if (output.stream.failed()) {
-      streams.out << messages::kWriteFailure << output.stream.name() << output.ending;
+      streams.out << messages::kWriteFailure << console_text(output.stream.name()) << output.ending;
       streams.out.flush();
       return true;
     }

@@ -8,19 +8,10 @@
 #include <string>
 
 #include "run/file_names.h"
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
-
-/// fopen takes narrow names in the ANSI code page, so they are widened the same way.
-std::wstring widened(const std::string& name) {
-  int size = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], size);
-  }
-  return wide;
-}
 
 /// The absolute name as the system resolves it: "/" becomes "\", "." and ".." and the drive's
 /// current directory are applied, trailing dots and blanks dropped, and reserved device names
@@ -33,10 +24,6 @@ std::wstring full_path(const std::wstring& name) {
   if (length == 0 || length >= size) return name;
   full.resize(length);
   return full;
-}
-
-bool is_device(const std::wstring& full) {
-  return full.rfind(L"\\\\.\\", 0) == 0;
 }
 
 bool same_text(const std::wstring& a, const std::wstring& b) {
@@ -65,6 +52,18 @@ bool file_id(const std::wstring& full, FileId& id) {
   if (!known) return false;
   id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   return true;
+}
+
+/// A name in the device namespace that names no file: "\\.\NUL", "\\.\COM1", a pipe, a volume
+/// itself; but "\\.\C:\dir\file" and "\\.\Volume{...}\file" are files. Decided from the name
+/// alone: opening a pipe to look would connect to it.
+bool is_device(const std::wstring& full) {
+  if (full.rfind(L"\\\\.\\", 0) != 0) return false;
+  const std::size_t slash = full.find(L'\\', 4);
+  if (slash == std::wstring::npos) return true;
+  const std::wstring volume = full.substr(4, slash - 4);
+  const bool drive = volume.size() == 2 && volume[1] == L':';
+  return !drive && volume.rfind(L"Volume{", 0) != 0;
 }
 
 }  // namespace

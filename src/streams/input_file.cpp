@@ -1,8 +1,8 @@
 #include "streams/input_file.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+
+#include "streams/native_names.h"
 
 namespace vantrel {
 namespace {
@@ -16,15 +16,14 @@ InputFile::~InputFile() {
 bool InputFile::open(const std::string& path) {
   close();
   // A directory opens for reading on some systems but has no text to give.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
+  if (is_directory(path)) {
     open_error_ = EISDIR;
     return false;
   }
   errno = 0;
   // Binary, so that every system reads the same characters: a carriage return is white space
   // to the reader, and a Ctrl-Z does not end the input early.
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = open_file(path, "rb");
   if (file_ == nullptr) {
     open_error_ = errno;
     return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "streams/native_names.h"
 #include "streams/number_format.h"
 
 namespace vantrel {
@@ -17,7 +18,7 @@ bool TextStream::open(const std::string& path) {
   failed_ = false;
   // Binary: lines end in a line feed alone on every system, so the files are the same bytes.
   errno = 0;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = open_file(path, "wb");
   owned_ = file_ != nullptr;
   open_error_ = file_ != nullptr ? 0 : errno;
   return file_ != nullptr;

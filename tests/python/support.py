@@ -54,3 +54,12 @@ class TempDirTest(unittest.TestCase):
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def fake_program(directory, name, script):
+    """An executable shell script standing in for the program; returns its path."""
+    path = os.path.join(directory, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + script)
+    os.chmod(path, 0o755)
+    return path

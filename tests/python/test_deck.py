@@ -2,6 +2,9 @@
 
 import math
 import os
+import re
+
+import numpy
 
 from support import FAILING, QUICK, SET, TempDirTest, vantrel
 
@@ -73,9 +76,9 @@ class Bounds(TempDirTest):
                 self.assertIn(expected, str(caught.exception))
         deck = vantrel.Deck().add_set(**SET).add_set(**SET)
         with self.assertRaisesRegex(ValueError, r"^after set 2: points = 3 is below"):
-            deck.set(points=3)
+            deck.change_settings(points=3)
         with self.assertRaisesRegex(ValueError, r"^after set 2: unknown setting 'pionts'"):
-            deck.set(pionts=20)
+            deck.change_settings(pionts=20)
         with self.assertRaisesRegex(ValueError, r"^set 3: points = 1 is below"):
             deck.add_set(**SET, points=1)
         self.assertEqual(len(deck), 2)
@@ -84,11 +87,11 @@ class Bounds(TempDirTest):
 class Text(TempDirTest):
     def test_round_trip_through_the_program(self):
         deck = vantrel.Deck(**QUICK, trace=True)
-        deck.comment("a study with a long comment: " + "word " * 120 + "\nand a second line")
+        deck.add_comment("a study with a long comment: " + "word " * 120 + "\nand a second line")
         # Reals that need all 17 digits, and a small and a large one.
         for L_h, B_h in [(10, 0.1 + 0.2), (10 / 3, 1 / 3), (12.5, 2.5e-3), (1234.5, 20)]:
             deck.add_set(L_h=L_h, B_h=B_h, L1_L=0.5, b_h=0.5, h1_h=0.75)
-        deck.set(points=30, free_surfaces=0)
+        deck.change_settings(points=30, free_surfaces=0)
         deck.add_set(**SET, comparison=False)
         text = deck.text()
         self.assertTrue(all(len(line.encode()) <= 265 for line in text.splitlines()))
@@ -101,15 +104,85 @@ class Text(TempDirTest):
 
         run = vantrel.run(deck, workdir=self.dir)
         self.assertNotIn("Incorrect", run.stdout)
-        data = run.data
+        printed, data = run.printed, run.data
         six = lambda v: float(f"{v:.6g}")  # noqa: E731
         for column in ("L_h", "B_h", "b_h", "h1_h"):
-            self.assertEqual(list(data[column]), [six(s[column]) for s in deck.sets], column)
-        self.assertEqual(list(data["L1_h"]), [six(s["L1_L"] * s["L_h"]) for s in deck.sets])
+            self.assertEqual(list(printed[column]), [six(s[column]) for s in deck.sets], column)
+            self.assertEqual(list(data[column]), [s[column] for s in deck.sets], column)
+        self.assertEqual(list(printed["L1_h"]), [six(s["L1_L"] * s["L_h"]) for s in deck.sets])
+        self.assertEqual(list(data["L1_h"]), [s["L1_L"] * s["L_h"] for s in deck.sets])
+        self.assertEqual(list(data["points"]), [20] * 4 + [30])
         self.assertEqual([r.points for r in run.sets], [20] * 4 + [30])
         self.assertEqual([len(s.profile) for s in run.surfaces], [12] * 4 + [0])
         self.assertEqual([len(s.comparison) for s in run.surfaces], [6] * 4 + [0])
         self.assertEqual(len(run.trace), 5)
+
+
+class Tables(TempDirTest):
+    def test_sets_from_a_dataframe_and_the_frame_of_a_deck(self):
+        import pandas
+
+        table = pandas.DataFrame({"L_h": [10, 20, 30], "B_h": 1.0, "L1_L": 0.5, "b_h": 1,
+                                  "h1_h": numpy.array([0.25, 0.5, 1]),
+                                  "points": numpy.array([20, 20, 40], dtype=numpy.int64)})
+        deck = vantrel.Deck(accuracy=0.01).add_sets(table)
+        self.assertEqual(deck.text().count("[P "), 2)
+        frame = deck.frame()
+        self.assertEqual(list(frame.index), [1, 2, 3])
+        self.assertEqual(list(frame["points"]), [20, 20, 40])
+        self.assertEqual(list(frame["accuracy"]), [0.01] * 3)
+        self.assertEqual(list(frame["L_h"]), [10, 20, 30])
+        with self.assertRaisesRegex(ValueError, "unknown column pionts"):
+            vantrel.Deck().add_sets(table.rename(columns={"points": "pionts"}))
+        with self.assertRaisesRegex(ValueError, "no column h1_h"):
+            vantrel.Deck().add_sets(table.drop(columns="h1_h"))
+
+    def test_old_names_still_work_and_warn(self):
+        deck = vantrel.Deck()
+        with self.assertWarnsRegex(DeprecationWarning, "use Deck.change_settings"):
+            deck.set(points=20)
+        with self.assertWarnsRegex(DeprecationWarning, "use Deck.add_comment"):
+            deck.comment("old")
+        self.assertEqual(deck.text(), "[P 20\n; old\n")
+
+
+class ReadingInputFiles(TempDirTest):
+    # Input files as the program reads them: (text, what the deck must hold)
+    FILES = [
+        ("; comment\n[P 1000\n[Trace] 1\n20 10 0.5 2 0.5\n20 10\n   0.6 2 0.5   / same\n",
+         dict(sets=2, traced=True, points=[1000, 1000], rejected=[])),
+        ("[X 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n0 1 2 3 4\n[p 010\n10 1e0 .5 1. 0.5\n",
+         dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")])),
+        # The value against the word: the first number of the next line is the value.
+        ("[P600\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n", dict(sets=1, traced=False, points=[10],
+                                                         rejected=[(2, "L1/L")])),
+        ("[N 5\n10 1 0.5 1 0.5\n[A x\n10 1 0.5 1 0.5\n", dict(sets=1, traced=False, points=[500],
+                                                               rejected=[])),
+        ("[T 0\n[I 1\n10 1 0.5 1 1e\n10 1 0.5 1 0.5\n[T 1\n" + "; " + "x" * 300 + " 1 1\n",
+         dict(sets=1, traced=True, points=[500], rejected=[(3, "h1/h"), (6, "L/h")])),
+    ]
+
+    def test_the_deck_reads_the_file_as_the_program_does(self):
+        for text, expected in self.FILES:
+            with self.subTest(text=text):
+                path = self.write("case.in", text)
+                deck = vantrel.Deck.read(path)
+                self.assertEqual(len(deck), expected["sets"])
+                self.assertEqual(deck.traced, expected["traced"])
+                self.assertEqual(list(deck.frame()["points"]), expected["points"])
+                self.assertEqual([(r["line"], r["label"]) for r in deck.rejected], expected["rejected"])
+                # The program's own verdict on the same file.
+                result = self.vantrel(*(["--jobs=1"]), "case.in")
+                self.assertEqual(result.stdout.count("For Input Set No."), expected["sets"])
+                self.assertEqual(re.findall(r"Incorrect .*? Value\. Ignoring this set", result.stdout),
+                                 [r["message"] for r in deck.rejected])
+                self.assertEqual(os.path.exists(self.path("case.trc")), expected["traced"])
+                if expected["sets"]:
+                    self.assertEqual([r.points for r in vantrel.read_out(self.path("case.out"))],
+                                     expected["points"])
+                for ext in ("out", "dat", "fs", "trc"):
+                    if os.path.exists(self.path(f"case.{ext}")):
+                        os.remove(self.path(f"case.{ext}"))
 
 
 class Sweep(TempDirTest):

@@ -8,9 +8,12 @@ import tempfile
 import threading
 import time
 import unittest
+import warnings
 from unittest import mock
 
-from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, read_bytes, vantrel
+import numpy
+
+from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, fake_program, read_bytes, vantrel
 
 # Spawned worker processes import the package from here.
 os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
@@ -21,11 +24,11 @@ from distributed import Client, LocalCluster  # noqa: E402
 def study():
     """Settings changes, tracing switched on midway, a failed set and tables switched off."""
     deck = vantrel.Deck(**QUICK)
-    deck.comment("distributed against local")
+    deck.add_comment("distributed against local")
     deck.add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5], b_h=1, h1_h=0.5))
-    deck.set(trace=1, comparison=0).add_set(**SET)
-    deck.set(**FAILING).add_set(**SET)
-    deck.set(accuracy=0.01, max_main_iterations=100, free_surfaces=0, comparison=1)
+    deck.change_settings(trace=1, comparison=0).add_set(**SET)
+    deck.change_settings(**FAILING).add_set(**SET)
+    deck.change_settings(accuracy=0.01, max_main_iterations=100, free_surfaces=0, comparison=1)
     deck.add_sets(vantrel.sweep(L_h=15, B_h=[1, 2], L1_L=0.5, b_h=1, h1_h=[0.5, 1]))
     return deck
 
@@ -79,7 +82,7 @@ class Distributed(TempDirTest):
         self.assert_same_run(local, remote)
 
     def test_status_one_stops_the_merge_where_the_whole_run_stops(self):
-        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).set(trace=1).add_sets([SET] * 3)
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).change_settings(trace=1).add_sets([SET] * 3)
         caught = []
         for where, options in (("local", {}), ("remote", {"client": self.client, "chunk_sets": 1})):
             os.mkdir(self.path(where))
@@ -92,7 +95,7 @@ class Distributed(TempDirTest):
         self.assertEqual(str(remote), "Unable to Open File case.trc for Trace Output.")
         self.assertEqual(remote.status, 1)
         self.assert_same_run(local.run, remote.run)
-        self.assertEqual(list(remote.run.data["set"]), [1, 2, 3])
+        self.assertEqual(list(remote.run.data.index), [1, 2, 3])
 
     def test_a_worker_killed_mid_run_changes_no_byte(self):
         # Strict settings, so that a chunk runs long enough to lose its worker.
@@ -114,6 +117,24 @@ class Distributed(TempDirTest):
         os.kill(pids[victim], signal.SIGKILL)
         remote.join(120)
         self.assert_same_run(local, result["run"])
+
+    def test_options_mean_what_they_mean_locally(self):
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3)
+        # An input of over 1 MB travels without Dask's warning of a large object in the graph.
+        deck.add_comment("a long comment " * 80000)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            remote = vantrel.run(deck, workdir=self.path("remote"), client=self.client,
+                                 chunk_sets=numpy.int64(2), jobs=numpy.int64(1), progress=False)
+        self.assertEqual([str(w.message) for w in caught if "arge" in str(w.message)], [])
+        self.assertEqual(len(remote.data), 3)
+        with self.assertRaisesRegex(ValueError, "jobs must be a whole number, 1 or more, not 0"):
+            vantrel.run(deck, workdir=self.dir, client=self.client, jobs=0)
+        slow = fake_program(self.dir, "slow", "printf 'For Input Set No. 1 ...'; sleep 30\n")
+        with self.assertRaises(vantrel.RunTimeout) as error:
+            vantrel.run(deck, workdir=self.path("stopped"), client=self.client, binary=slow,
+                        chunk_sets=1, timeout=1, progress=False)
+        self.assertIn("did not finish within 1 s", str(error.exception))
 
     def test_a_failure_on_the_cluster_leaves_no_merged_file(self):
         with self.assertRaisesRegex(vantrel.VantrelError, "binary argument names '/nonexistent/vantrel'"):

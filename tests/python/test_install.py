@@ -17,7 +17,7 @@ deck = vantrel.Deck(points=20, accuracy=0.01, surface_points=5).add_set(10, 1, 0
 run = vantrel.run(deck, workdir="small", jobs=1)
 print(vantrel.__file__)
 print(vantrel.find_binary())
-print(run.data.loc[0, "qc_kh"] > 0, len(run.surfaces[0].profile))
+print(run.data.loc[1, "qc_kh"] > 0, len(run.surfaces[0].profile))
 """
 
 
@@ -55,6 +55,21 @@ class Install(TempDirTest):
         modules = lambda d: sorted(n for n in os.listdir(d) if n.endswith(".py"))  # noqa: E731
         self.assertEqual(modules(os.path.dirname(package)),
                          modules(os.path.join(ROOT, "python", "vantrel")))
+
+    def test_debians_layout_and_the_program_beside_the_package(self):
+        # As `cmake --install build --prefix /usr` would, into a scratch root.
+        root = self.path("root")
+        subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"], check=True,
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, DESTDIR=root))
+        package_dir = os.path.join(root, "usr", "lib", "python3", "dist-packages")
+        self.assertTrue(os.path.isfile(os.path.join(package_dir, "vantrel", "__init__.py")))
+        # No VANTREL and no program on PATH: the one installed beside the package is found.
+        environment = {k: v for k, v in os.environ.items() if k not in ("VANTREL", "PYTHONPATH")}
+        environment.update(PATH="/usr/bin:/bin", PYTHONPATH=package_dir)
+        result = subprocess.run(["/usr/bin/python3", "-c", SMALL_RUN], cwd=self.dir,
+                                env=environment, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines()[1], os.path.join(root, "usr", "bin", "vantrel"))
 
 
 if __name__ == "__main__":

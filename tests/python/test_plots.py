@@ -3,6 +3,7 @@
 import os
 import subprocess
 import sys
+from unittest import mock
 
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, vantrel
 
@@ -19,7 +20,7 @@ class Charts(TempDirTest):
         deck = vantrel.Deck(**QUICK, comparison=0)
         # L/h given out of order: the curves are drawn along x all the same.
         deck.add_sets(vantrel.sweep(L_h=[20, 5, 10], B_h=1, L1_L=0.5, b_h=1, h1_h=[0.5, 0.25]))
-        deck.set(**FAILING).add_set(**SET)
+        deck.change_settings(**FAILING).add_set(**SET)
         self.run_ = vantrel.run(deck, workdir=self.dir)
         self.assertEqual(int(self.run_.data["failed"].sum()), 1)
 
@@ -38,16 +39,57 @@ class Charts(TempDirTest):
         self.assertEqual(curves(figure), expected)
         self.assertEqual(expected[1][1], [5, 10, 20])
         axes = figure.axes[0]
-        self.assertEqual(axes.get_title(), "qc/kh against L/h (1 failed set left out)")
+        self.assertEqual(axes.get_title(), "qc/kh against L/h\nB/h = 1, L1/L = 0.5, b/h = 1; 1 failed "
+                                           "set left out")
         self.assertEqual((axes.get_xlabel(), axes.get_ylabel()), ("L/h", "qc/kh"))
         by_position = vantrel.design_chart(self.run_.data_path, x="h1_h", y="qd_kh", by="L1_L")
         self.assertEqual([c[0] for c in curves(by_position)], ["L1/L = 0.5"])
-        with self.assertRaisesRegex(ValueError, "no column 'q_kh'; the columns are set, L_h"):
+        with self.assertRaisesRegex(ValueError, "no column 'q_kh'; the columns are L_h, B_h"):
             vantrel.design_chart(self.run_, x="L_h", y="q_kh")
+
+    def test_axes_scales_kinds_and_levels(self):
+        from matplotlib.figure import Figure
+
+        ax = Figure().add_subplot()
+        self.assertIs(vantrel.design_chart(self.run_, "L_h", "qc_kh", ax=ax, logx=True, logy=True), ax.figure)
+        self.assertEqual((ax.get_xscale(), ax.get_yscale(), len(ax.lines)), ("log", "log", 1))
+        scatter = vantrel.design_chart(self.run_, "L_h", "qc_kh", by="h1_h", kind="scatter").axes[0]
+        self.assertEqual((len(scatter.lines), len(scatter.collections)), (0, 2))
+        binned = vantrel.design_chart(self.run_, "h1_h", "qc_kh", by="qd_kh", by_bins=2)
+        self.assertEqual(len(binned.axes[0].lines), 2)
+        self.assertTrue(curves(binned)[0][0].startswith("qd/kh in ("))
+        cases = [
+            (dict(by="qd_kh"), "by='qd_kh' has 6 different values, too many for one curve each: "
+                               "pass by_bins=K"),
+            (dict(kind="bars"), "kind must be 'line' or 'scatter'"),
+            (dict(data=self.run_.data.iloc[:0]), r"no set to draw: 0 sets"),
+            (dict(data=self.run_.failed), r"no set to draw: 1 sets, 1 of them failed"),
+        ]
+        with mock.patch.object(vantrel.plots, "MAX_LEVELS", 5):
+            for options, message in cases:
+                with self.subTest(options=list(options)):
+                    arguments = dict(dict(data=self.run_, x="L_h", y="qc_kh"), **options)
+                    with self.assertRaisesRegex(ValueError, message):
+                        vantrel.design_chart(**arguments)
+
+    def test_one_level_of_an_exact_ratio(self):
+        # The printed L1/h over L/h gives 0.299999 for L/h = 71.2345: the deck's value is one level.
+        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 71.2345], B_h=1, L1_L=0.3, b_h=1, h1_h=0.5))
+        run = vantrel.run(deck, workdir=self.path("exact"))
+        self.assertEqual([c[0] for c in curves(vantrel.design_chart(run, "h1_h", "qc_kh", by="L1_L"))],
+                         ["L1/L = 0.3"])
+        self.assertEqual(len(curves(vantrel.design_chart(run.data_path, "h1_h", "qc_kh", by="L1_L"))), 2)
+
+    def test_surface_titles_and_failed_sets(self):
+        reports, surfaces = self.run_.sets, self.run_.surfaces
+        titles = [vantrel.surface_figure(s, report=r).axes[0] for s, r in zip(surfaces, reports)]
+        self.assertEqual(titles[0].get_title(), "Set 1: L/h = 20, B/h = 1, L1/L = 0.5, b/h = 1, h1/h = 0.5")
+        self.assertEqual([t.texts[0].get_text() for t in titles[-1:]], ["the set failed: no free surface"])
+        self.assertEqual(len(titles[0].texts), 0)
 
     def test_chart_and_plot_commands(self):
         result = self.command("chart", self.run_.data_path, "--x", "L_h", "--y", "qc_kh",
-                              "--by", "h1_h", "--out", "chart.svg")
+                              "--by", "h1_h", "--out", "chart.svg", "--logx", "--kind", "scatter")
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(self.path("chart.svg")) as f:
             svg = f.read()

@@ -47,7 +47,7 @@ class GoldenRuns(TempDirTest):
         self.assertEqual(shapes(surfaces), [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)),
                                             (3, (0, 2), (0, 2)), (4, (22, 2), (0, 2))])
         self.assertEqual(list(surfaces[0].profile[11]), [0.6, 0.5])  # the end of the drain
-        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:43: a table that the report does not have"):
+        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:1: set 1's profile has 22 rows, the report's tables 42"):
             vantrel.read_fs(golden("series", "fs"), report=golden("example", "out"))
 
     def test_trace_keeps_fifteen_digits(self):
@@ -62,11 +62,11 @@ class GoldenRuns(TempDirTest):
 class SwitchedOffTables(TempDirTest):
     def test_every_set_gets_its_own_tables(self):
         deck = vantrel.Deck(**QUICK).add_set(**SET)
-        deck.set(comparison=0).add_set(**SET)
-        deck.set(free_surfaces=0, comparison=1).add_set(**SET)
-        deck.set(comparison=0).add_set(**SET)
-        deck.set(**FAILING).add_set(**SET)
-        deck.set(free_surfaces=1, comparison=1, accuracy=0.01, max_main_iterations=100)
+        deck.change_settings(comparison=0).add_set(**SET)
+        deck.change_settings(free_surfaces=0, comparison=1).add_set(**SET)
+        deck.change_settings(comparison=0).add_set(**SET)
+        deck.change_settings(**FAILING).add_set(**SET)
+        deck.change_settings(free_surfaces=1, comparison=1, accuracy=0.01, max_main_iterations=100)
         deck.add_set(**SET)
         run = vantrel.run(deck, workdir=self.dir)
         self.assertEqual(list(run.data["failed"]), [False] * 4 + [True, False])
@@ -134,6 +134,50 @@ class DamagedFiles(TempDirTest):
                 text = text[: text.index(find)] if replace is None else text.replace(find, replace, 1)
                 with self.assertRaisesRegex(vantrel.FormatError, error):
                     readers[ext](self.write(f"x.{ext}", text))
+
+    # (golden file, where to cut: after the first occurrence of this text, or a count of bytes
+    # to drop from the end; reader options; the error, None when read)
+    CUTS = [
+        (("series", "dat"), 3, {}, r"x\.dat:5: the last line has no line feed: the file was cut"),
+        (("example", "trc"), 3, {}, r"x\.trc:9: the last line has no line feed"),
+        (("example", "out"), "\n0.8   0.7932", {"cut_last": True},
+         r"x\.out:\d+: the file ends inside the comparison table of set 1: it was cut"),
+        (("example", "out"), "\n0.05   0.33", {}, r"x\.out:41: the file ends inside the CDE table of set 1"),
+        # What a failure in the last set's free surface leaves, or a cut in the last number.
+        (("example", "out"), "\n0.05   0.33", {"cut_last": True}, None),
+        (("example", "out"), "\n0.05   0.", {"cut_last": True}, r"x\.out:41: unexpected line: '0.05   0.'"),
+        (("example", "fs"), "\n0.0125   0.88", {}, r"x\.fs:\d+: the file ends inside the profile of set 1"),
+        (("example", "fs"), "\n0.0125   0.88", {"cut_last": True}, None),
+    ]
+
+    def test_cut_files(self):
+        readers = {"dat": vantrel.read_dat, "out": vantrel.read_out, "fs": vantrel.read_fs,
+                   "trc": vantrel.read_trc}
+        for (case, ext), cut, options, error in self.CUTS:
+            with self.subTest(ext=ext, cut=cut, options=options):
+                text = read_bytes(golden(case, ext))
+                text = text[:-cut] if isinstance(cut, int) else \
+                    text[:text.index(cut.encode()) + len(cut)]
+                path = self.write(f"x.{ext}", text)
+                if error is None:
+                    readers[ext](path, **options)
+                else:
+                    with self.assertRaisesRegex(vantrel.FormatError, error):
+                        readers[ext](path, **options)
+
+    def test_row_counts_against_the_surface_points(self):
+        text = read_bytes(golden("example", "out")).decode()
+        cases = [(text, 20, None), (text, 10, r"set 1's CDE table: 21 rows, where 10 surface points give 11"),
+                 (text.replace("\n0.1   0.", "\n0.11   0.", 1), None, r"set 1's CDE table: 21 rows, where 20"),
+                 (text.replace("\n0.7   0.991407", "", 1), None, r"set 1's CDE table: 20 rows, where 19")]
+        for text, points, error in cases:
+            with self.subTest(points=points, error=error):
+                path = self.write("x.out", text)
+                if error is None:
+                    self.assertEqual(len(vantrel.read_out(path, surface_points=points)[0].cde), 21)
+                else:
+                    with self.assertRaisesRegex(vantrel.FormatError, error):
+                        vantrel.read_out(path, surface_points=points)
 
     def test_not_a_text_file(self):
         path = self.write("x.dat", b"Set_No.\xff\xfe\n")

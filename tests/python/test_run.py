@@ -3,21 +3,24 @@
 import os
 from unittest import mock
 
-from support import FAILING, QUICK, SET, VANTREL, TempDirTest, vantrel
+import numpy
+
+from support import FAILING, QUICK, SET, VANTREL, TempDirTest, fake_program, vantrel
 
 
 class Runs(TempDirTest):
     def test_a_deck_with_a_failed_set_and_tracing(self):
         deck = vantrel.Deck(**QUICK, trace=1).add_set(**SET)
-        deck.set(**FAILING).add_set(**SET)
-        deck.set(accuracy=0.01, max_main_iterations=100).add_set(**dict(SET, h1_h=1))
+        deck.change_settings(**FAILING).add_set(**SET)
+        deck.change_settings(accuracy=0.01, max_main_iterations=100).add_set(**dict(SET, h1_h=1))
         run = vantrel.run(deck, workdir=self.path("study"), jobs=2)
         self.assertEqual(run.status, 0)
         self.assertEqual(run.stdout, "For Input Set No. 1 ... saved\nFor Input Set No. 2 ...For "
                                      "Input Set No. 3 ... saved\n\nNo More Input Sets.\n\a\a")
         self.assertIn("2 Main Iterations are already done", run.stderr)
         self.assertEqual(list(run.data["failed"]), [False, True, False])
-        self.assertEqual(list(run.failed["set"]), [2])
+        self.assertEqual(list(run.failed.index), [2])
+        self.assertEqual(list(run.data.index), [1, 2, 3])
         self.assertEqual([s.failed for s in run.sets], [False, True, False])
         self.assertEqual([len(t.passes) for t in run.trace], [s.main_iterations for s in run.sets])
         self.assertEqual([len(s.profile) for s in run.surfaces], [12, 0, 12])
@@ -46,6 +49,144 @@ class Runs(TempDirTest):
         self.assertFalse(os.path.exists("INJECTED"))
 
 
+class OnlyWhatTheRunWrote(TempDirTest):
+    def test_an_earlier_trace_is_not_read_as_this_runs(self):
+        traced = vantrel.run(vantrel.Deck(**QUICK, trace=1).add_set(**SET), workdir=self.dir)
+        self.assertEqual(len(traced.trace), 1)
+        plain = vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
+        self.assertIsNone(plain.trace_path)
+        self.assertEqual(plain.trace, [])
+        self.assertFalse(os.path.exists(self.path("run.trc")))
+
+    # (script standing in for the program, the error it must give)
+    WRITERS = [
+        ("exit 0\n", "without its closing message 'No More Input Sets.'"),
+        ("printf '\\nNo More Input Sets.\\n\\a\\a'\n", "vantrel wrote no run.out, run.dat, run.fs"),
+        (f"{VANTREL} \"$@\"; rm run.trc\n", "the deck traces, but the run wrote no trace file"),
+        (f"{VANTREL} \"$@\"; head -n 2 run.dat > x && mv x run.dat\n",
+         "the files do not hold the run's 2 sets: 1 data lines, 2 report blocks"),
+        (f"{VANTREL} \"$@\" | sed 's/For Input Set No. 2 ... saved//'\n",
+         "the console shows 1 sets, the input has 2"),
+    ]
+
+    def test_a_program_that_writes_too_little_is_an_error(self):
+        deck = vantrel.Deck(**QUICK, trace=1).add_set(**SET).add_set(**SET)
+        for script, message in self.WRITERS:
+            with self.subTest(script):
+                binary = fake_program(self.dir, "fake", script)
+                with self.assertRaises(vantrel.VantrelError) as caught:
+                    vantrel.run(deck, workdir=self.path("w"), binary=binary)
+                self.assertIn(message, str(caught.exception))
+        with self.assertRaisesRegex(vantrel.VantrelError, "without its closing message"):
+            vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
+
+
+    def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
+        # The last set's report cut inside its CDE table, as a failure there would leave it;
+        # the console says that set was saved, or not.
+        edit = "/usr/bin/python3 -c \"t = open('{0}').read(); {1}; open('{0}', 'w').write(t)\"\n"
+        cut = edit.format("run.out", "t = t[:t.index('0.4   ', t.rindex('CDE')) + 9]")
+        unsave = edit.format("out.txt", "i = t.rindex(' saved'); t = t[:i] + t[i + 7:]")
+        deck = vantrel.Deck(**QUICK).add_set(**SET).add_set(**SET)
+        for console in ("", unsave):
+            with self.subTest(saved=not console):
+                script = f"{VANTREL} \"$@\" > out.txt\n{cut}{console}cat out.txt\n"
+                binary = fake_program(self.dir, "cutting", script)
+                run = vantrel.run(deck, workdir=self.path("w"), binary=binary)
+                if not console:
+                    with self.assertRaisesRegex(vantrel.FormatError, "ends inside the CDE table of set 2"):
+                        run.sets
+                else:
+                    self.assertEqual([s.profile_cut for s in run.sets], [False, True])
+                    self.assertEqual(list(run.data["failed"]), [False, True])
+
+
+class TidyData(TempDirTest):
+    def test_exact_inputs_settings_and_failed_sets_without_results(self):
+        deck = vantrel.Deck(**QUICK).add_set(**dict(SET, L_h=100 / 3, L1_L=0.3))
+        deck.change_settings(**FAILING).add_set(**SET)
+        run = vantrel.run(deck, workdir=self.dir)
+        data = run.data
+        self.assertEqual(data.index.name, "set")
+        self.assertEqual((data.loc[1, "L_h"], data.loc[1, "L1_L"], data.loc[1, "L1_h"]),
+                         (100 / 3, 0.3, 0.3 * (100 / 3)))
+        self.assertEqual(run.printed.loc[0, "L_h"], 33.3333)
+        self.assertEqual(list(data["max_main_iterations"]), [100, 2])
+        self.assertEqual(list(data["failed"]), [False, True])
+        self.assertTrue(data.loc[2, ["qc_kh", "qci_kh", "hf_h", "qd_kh"]].isna().all())
+        self.assertFalse(numpy.isnan(run.printed.loc[1, "qc_kh"]))
+        self.assertIsNone(data.loc[1, "reason"])
+        self.assertEqual(data.loc[2, "reason"], "ERROR: 2 Main Iterations are already done... "
+                                                "Discountinuing this set...")
+        self.assertEqual(data["qc_kh"].count(), 1)
+
+    def test_surfaces_as_one_long_table_and_a_sweep_as_an_array(self):
+        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5],
+                                                            b_h=1, h1_h=0.5))
+        run = vantrel.run(deck, workdir=self.dir)
+        surfaces = run.surface_frame()
+        self.assertEqual(list(surfaces.columns), ["set", "table", "x", "y"])
+        self.assertEqual(surfaces.groupby(["set", "table"], observed=True).size().tolist(),
+                         [12, 6] * 4)
+        self.assertEqual(surfaces.iloc[0][["x", "y"]].tolist(), [0.0, 1.0])
+        try:
+            import xarray  # noqa: F401
+        except ImportError:
+            self.skipTest("xarray is not installed")
+        array = run.to_xarray()
+        self.assertEqual(dict(array.sizes), {"L_h": 2, "L1_L": 2})
+        self.assertEqual(float(array["qc_kh"].sel(L_h=20, L1_L=0.5)),
+                         run.data.loc[4, "qc_kh"])
+        with self.assertRaisesRegex(ValueError, "not a full sweep over L_h, L1_L: 3 sets for 4"):
+            vantrel.runner.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
+
+    def test_rejected_sets_are_listed_and_numbers_kept(self):
+        text = "[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5\n20 1 0.5 1 0.5\n0 1 1 1 1\n"
+        run = vantrel.run(self.write("hand.in", text))
+        self.assertEqual(list(run.data["L_h"]), [10, 20])
+        self.assertEqual(run.rejected.to_dict("records"), [
+            {"after_set": 1, "line": 5, "message": "Incorrect L1/L Value. Ignoring this set"},
+            {"after_set": 2, "line": 7, "message": "Incorrect L/h Value. Ignoring this set"}])
+        # A deck's set that the program rejects (here past the deck's own check) is warned of,
+        # and the later sets keep their own inputs.
+        deck = vantrel.Deck(**QUICK).add_set(**SET)
+        with mock.patch.object(vantrel.deck, "_ratio_error", return_value=None):
+            deck.add_set(**dict(SET, L1_L=1.0))
+        deck.add_set(**dict(SET, L_h=20))
+        with self.assertWarnsRegex(vantrel.VantrelWarning, "after set 1: Incorrect L1/L Value"):
+            run = vantrel.run(deck, workdir=self.path("deck"))
+        self.assertEqual(list(run.data["L_h"]), [10, 20])
+
+
+class Running(TempDirTest):
+    def test_a_timeout_names_the_partial_files(self):
+        slow = fake_program(self.dir, "slow", f"{VANTREL} \"$@\" >/dev/null; printf 'For Input "
+                                              f"Set No. 1 ...'; sleep 30\n")
+        with self.assertRaises(vantrel.RunTimeout) as caught:
+            vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.path("w"),
+                        binary=slow, timeout=0.5)
+        error = caught.exception
+        self.assertIsInstance(error, vantrel.VantrelError)
+        self.assertIsInstance(error, TimeoutError)
+        self.assertIn("did not finish within 0.5 s", str(error))
+        self.assertIn("partial files: run.out, run.dat, run.fs", str(error))
+        self.assertEqual(error.partial, [self.path("w", f"run.{e}") for e in ("out", "dat", "fs")])
+
+    def test_numpy_integers_and_whole_numbers(self):
+        deck = vantrel.Deck(**dict(QUICK, points=numpy.int64(20))).add_sets([SET] * 3)
+        seen = []
+        run = vantrel.run(deck, workdir=self.dir, jobs=numpy.int64(2),
+                          progress=lambda done, total: seen.append((done, total)))
+        self.assertEqual(len(run.data), 3)
+        self.assertEqual(seen[-1], (3, 3))
+        self.assertEqual(seen, sorted(seen))
+        for jobs in (0, 1.5, "2", True):
+            with self.subTest(jobs=jobs), self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
+                vantrel.run(deck, workdir=self.dir, jobs=jobs)
+        with self.assertRaisesRegex(ValueError, "timeout must be a number of seconds above 0"):
+            vantrel.run(deck, workdir=self.dir, timeout=0)
+
+
 class Errors(TempDirTest):
     def test_the_executable_not_found(self):
         deck = vantrel.Deck().add_set(**SET)
@@ -54,8 +195,8 @@ class Errors(TempDirTest):
             ({"binary": missing}, {"VANTREL": VANTREL}, f"binary argument names {missing!r}"),
             ({}, {"VANTREL": missing}, f"VANTREL environment variable names {missing!r}"),
             ({}, {"VANTREL": "", "PATH": self.dir},
-             "no binary argument was given, the VANTREL environment variable is not set, and "
-             "there is no vantrel on PATH"),
+             "no binary argument was given, the VANTREL environment variable is not set, there "
+             "is no vantrel on PATH and none at "),
         ]
         for arguments, environment, message in cases:
             with self.subTest(environment), mock.patch.dict(os.environ, environment):
@@ -74,12 +215,12 @@ class Errors(TempDirTest):
         self.assertEqual(str(caught.exception), "Unable to Open File run.out for Output.")
         self.assertEqual(caught.exception.status, 1)
         # An input named like the trace file stops the run where tracing is switched on.
-        deck = vantrel.Deck(**QUICK).add_set(**SET).set(trace=1).add_set(**SET)
+        deck = vantrel.Deck(**QUICK).add_set(**SET).change_settings(trace=1).add_set(**SET)
         path = deck.write(self.path("case.trc"))
         with self.assertRaises(vantrel.VantrelError) as caught:
             vantrel.run(path)
         self.assertEqual(str(caught.exception), "Unable to Open File case.trc for Trace Output.")
-        self.assertEqual(list(caught.exception.run.data["set"]), [1])
+        self.assertEqual(list(caught.exception.run.data.index), [1])
         self.assertTrue(caught.exception.stdout.startswith("For Input Set No. 1 ... saved\n"))
 
     def test_a_missing_input_and_misplaced_options(self):

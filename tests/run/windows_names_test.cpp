@@ -80,6 +80,14 @@ TEST_F(WindowsSameFile, LetterCaseAndSeparatorsDoNotMatterDevicesAreNoFiles) {
       {"CON", "con", false},
       {"NUL", "\\\\.\\NUL", false},
       {"run.in", "NUL", false},
+      {"\\\\.\\pipe\\vantrel", "\\\\.\\pipe\\vantrel", false},
+      // The device namespace also reaches files on a drive, existing or new.
+      {"run.in", "\\\\.\\" + absolute + "\\RUN.IN", true},
+      {"x.out", "\\\\.\\" + absolute + "\\x.out", true},
+      {"x.out", "\\\\.\\" + absolute + "\\x.dat", false},
+      // Names outside the ANSI code page, in UTF-8; Greek letters have a case too.
+      {"\xCF\x81\xCE\xBF\xCE\xAE.in", "\xCE\xA1\xCE\x9F\xCE\x89.IN", true},
+      {"case_\xCE\xB1.in", "case_a.in", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " | " << c.b;

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Times the Python package at 100,000 sets: building and writing a deck, reading the files.
+
+usage: VANTREL=build/vantrel /usr/bin/python3 bench/python_package.py [--sets N] [--keep DIR]
+
+The program solves 100 sets once, at the default settings (20 surface points, free surfaces
+and the comparison on); their files are repeated, renumbered, up to N sets, so that the
+readers meet files of a real run's shape without solving them all. Each step runs in a
+process of its own and reports its time, the size of what it returns and its peak memory
+above that.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "python"))
+
+STEPS = {
+    "deck": "table = vantrel.Deck()\n"
+            "for i in range(N):\n"
+            "    table.add_set(5 + i * 1e-4, 1, 0.3 + (i % 7) * 0.05, 1, 0.25 + (i % 4) * 0.25)\n"
+            "table.write(os.path.join(DIR, 'deck.in'))\n",
+    "read_dat": "table = vantrel.read_dat(os.path.join(DIR, 'big.dat'))\n",
+    "read_out": "table = vantrel.read_out(os.path.join(DIR, 'big.out'))\n",
+    "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'))\n",
+    "read_fs, report": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), report=REPORT)\n",
+    "Run.data": "run = vantrel.runner.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
+                "('in', 'out', 'dat', 'fs', 'trc')])\ntable = run.data\n",
+}
+
+# Time first; then the memory, traced in a second pass (tracing slows the step down): the
+# table's own size once the step is done, and the peak above it during the step.
+MEASURE = """
+import os, sys, time, tracemalloc
+sys.path.insert(0, {package!r})
+import vantrel, numpy, pandas, vantrel.runner
+N, DIR = {sets}, {directory!r}
+REPORT = vantrel.read_out(os.path.join(DIR, 'big.out')) if {report} else None
+start = time.perf_counter()
+{step}
+seconds = time.perf_counter() - start
+del table
+tracemalloc.start()
+{step}
+size, peak = tracemalloc.get_traced_memory()
+print(seconds, size / 1e6, (peak - size) / 1e6)
+"""
+
+
+def replicate(directory, run_dir, sets):
+    """Writes big.out, big.dat and big.fs: the run's sets repeated up to `sets`."""
+    with open(os.path.join(run_dir, "run.dat")) as f:
+        header, *lines = f.read().splitlines()
+    with open(os.path.join(run_dir, "run.out")) as f:
+        blocks = f.read().split("\n\n*****\nInput set no. ")[1:]
+    with open(os.path.join(run_dir, "run.fs")) as f:
+        tables = f.read().split("\n\nSet No. ")[1:]
+    count = len(lines)
+    with open(os.path.join(directory, "big.dat"), "w") as f:
+        f.write(header + "\n")
+        for n in range(1, sets + 1):
+            f.write(str(n) + lines[(n - 1) % count][lines[(n - 1) % count].index("   "):] + "\n")
+    with open(os.path.join(directory, "big.out"), "w") as f:
+        for n in range(1, sets + 1):
+            block = blocks[(n - 1) % count]
+            f.write("\n\n*****\nInput set no. " + str(n) + block[block.index("\n"):])
+    with open(os.path.join(directory, "big.fs"), "w") as f:
+        for n in range(1, sets + 1):
+            table = tables[(n - 1) % count]
+            f.write("\n\nSet No. " + str(n) + table[table.index("\n"):])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sets", type=int, default=100000)
+    parser.add_argument("--keep", help="directory for the files (default: a temporary one)")
+    args = parser.parse_args()
+    import vantrel
+
+    directory = args.keep or tempfile.mkdtemp(prefix="vantrel-bench-")
+    os.makedirs(directory, exist_ok=True)
+    deck = vantrel.Deck()
+    deck.add_sets(vantrel.sweep(L_h=[5, 7.5, 10, 15, 20, 30, 40, 50, 70, 100], B_h=[1, 2],
+                                L1_L=[0.3, 0.5, 0.7], b_h=1, h1_h=[0.25, 0.5, 0.75, 1, 1.5],
+                                invalid="skip"))
+    deck = vantrel.Deck().add_sets(deck.sets[:100])
+    run = vantrel.run(deck, workdir=os.path.join(directory, "small"), progress=False)
+    replicate(directory, os.path.dirname(run.data_path), args.sets)
+    sizes = {ext: os.path.getsize(os.path.join(directory, f"big.{ext}")) / 1e6
+             for ext in ("dat", "out", "fs")}
+    print(f"{args.sets} sets; files: " + ", ".join(f".{e} {s:.0f} MB" for e, s in sizes.items()))
+    for name, step in STEPS.items():
+        code = MEASURE.format(package=os.path.join(HERE, "..", "python"), sets=args.sets,
+                              directory=directory, step=step, report="REPORT" in step)
+        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                check=True)
+        seconds, size, above = map(float, result.stdout.split())
+        print(f"{name:16} {seconds:6.2f} s   table {size:5.0f} MB   peak {above:5.0f} MB above it")
+
+
+if __name__ == "__main__":
+    main()
