@@ -1,7 +1,8 @@
-// The AVX2 integrator against the plain loop on arbitrary limits, roots and interval counts,
-// NaN, infinities and subnormals included: where the vector path completes it must give the
-// plain loop's bits, it must give up exactly where the plain loop meets a small denominator,
-// and Integrate must give the plain loop's bits, messages and outcome in every case.
+// The vector integrator (AVX2, or WebAssembly SIMD in the web build) against the plain loop
+// on arbitrary limits, roots and interval counts, NaN, infinities and subnormals included:
+// where the vector path completes it must give the plain loop's bits, it must give up exactly
+// where the plain loop meets a small denominator, and Integrate must give the plain loop's
+// bits, messages and outcome in every case.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -50,7 +51,8 @@ struct Outcome {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (!vector_path_available()) std::fprintf(stderr, "no AVX2: only Integrate is compared\n");
+  if (!vector_path_available())
+    std::fprintf(stderr, "no vector path: only Integrate is compared\n");
   return 0;
 }
 

@@ -42,6 +42,21 @@ inline void simpson_results(double sum1, double sum2, double h, double& J1, doub
   if (std::isnan(J2)) J2 = std::numeric_limits<double>::quiet_NaN();
 }
 
+/// Adds samples first..n one at a time, as the plain loop does: the tail of the vector paths.
+/// False at a denominator below the warning threshold.
+inline bool add_samples(int first, double a, double h, const Integrand& f, double& sum1,
+                        double& sum2) {
+  for (int i = first; i <= f.intervals; ++i) {
+    const double t = i * h + a;
+    const double d = std::sqrt(std::fabs(integrand_polynomial(t, f)));
+    if (d < warning_threshold) return false;
+    const double w = simpson_weight(i, f.intervals);
+    sum1 = sum1 + w * (1 / d);
+    sum2 = sum2 + w * (t / d);
+  }
+  return true;
+}
+
 /// The plain loop, with the small-denominator warning and error; false after the error.
 bool integrate_reference(double a, double b, const Integrand& f, double& J1, double& J2,
                          TextStream& err);

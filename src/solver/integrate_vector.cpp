@@ -79,14 +79,7 @@ inline void add_block(const Block& block, double& sum1, double& sum2) {
   for (int k = blocks > kLag ? blocks - kLag : 0; k < blocks; ++k) {
     add_block(ring[k & (kRing - 1)], sum1, sum2);
   }
-  for (int i = blocks * 4; i <= n; ++i) {
-    const double t = i * h + a;
-    const double d = std::sqrt(std::fabs(integrand_polynomial(t, f)));
-    if (d < warning_threshold) return false;
-    const double w = simpson_weight(i, n);
-    sum1 = sum1 + w * (1 / d);
-    sum2 = sum2 + w * (t / d);
-  }
+  if (!add_samples(blocks * 4, a, h, f, sum1, sum2)) return false;
   simpson_results(sum1, sum2, h, J1, J2);
   return true;
 }
@@ -100,7 +93,8 @@ bool integrate_vector(double a, double b, const Integrand& f, double& J1, double
   return vector_path_available() && integrate_avx2(a, b, f, J1, J2);
 }
 
-#else
+#elif !defined(__wasm_simd128__) || defined(VANTREL_REFERENCE_ONLY)
+// (WebAssembly with SIMD: integrate_vector_wasm.cpp)
 
 bool vector_path_available() {
   return false;

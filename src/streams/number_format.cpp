@@ -18,16 +18,24 @@ constexpr int kExactDigits = 780;
 /// decimal exponent. Returns the number of digits stored.
 int scientific_digits(double magnitude, int digits, char* out, int& exponent) {
   char text[kExactDigits + 16];
-  // Exact decimal digits, correctly rounded at the requested count.
-  const std::to_chars_result printed =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, digits - 1);
+  // Exact decimal digits, correctly rounded at the requested count. Emscripten's libc++ has no
+  // floating-point to_chars; its C library (musl) prints the exact expansion, rounded as
+  // to_chars rounds, so that engine gives the same digits.
+#ifdef __EMSCRIPTEN__
+  const int length = std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+  const char* const end = text + length;
+#else
+  const char* const end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, digits - 1)
+          .ptr;
+#endif
   int count = 0;
   const char* p = text;
   for (; *p != 'e'; ++p) {
     if (*p != '.') out[count++] = *p;
   }
   exponent = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), printed.ptr, exponent);
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
   return count;
 }
 

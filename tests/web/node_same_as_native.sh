@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The command-line form under node against the native build: the golden runs, a random deck of
+# 600 sets (whole, on several jobs and in --sets parts) and a table of command lines, bad input
+# included; every file, both console streams and the status must be the same bytes.
+# usage: node_same_as_native.sh NATIVE_VANTREL WEB_DIR
+set -euo pipefail
+native=$(realpath "$1") web=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+printf '#!/bin/sh\nexec node "%s/vantrel.js" "$@"\n' "$web" >"$scratch/vantrel-node"
+chmod +x "$scratch/vantrel-node"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for case_dir in "$root"/tests/golden/*/; do
+  name=$(basename "$case_dir")
+  "$root/tests/golden/run_golden.sh" "$scratch/vantrel-node" "$case_dir" "$name.in" ||
+    fail "golden run $name"
+done
+
+# Runs `vantrel ARGS` natively and under node, each in a fresh directory prepared by SETUP, and
+# compares status, console streams and every file left behind.
+# usage: same SETUP ARGS...
+same() {
+  local setup=$1 dir
+  shift
+  dir=$(mktemp -d "$scratch/case.XXXX")
+  mkdir "$dir/native" "$dir/node"
+  (cd "$dir/native" && $setup) && (cd "$dir/node" && $setup)
+  local native_status=0 node_status=0
+  (cd "$dir/native" && "$native" "$@" >../native.stdout 2>../native.stderr) || native_status=$?
+  (cd "$dir/node" && "$scratch/vantrel-node" "$@" >../node.stdout 2>../node.stderr) ||
+    node_status=$?
+  [ "$native_status" = "$node_status" ] ||
+    fail "$setup: vantrel $*: status $node_status under node, $native_status natively"
+  for stream in stdout stderr; do
+    cmp -s "$dir/native.$stream" "$dir/node.$stream" || fail "$setup: vantrel $*: $stream differs"
+  done
+  diff -r "$dir/native" "$dir/node" >/dev/null || fail "$setup: vantrel $*: files differ"
+}
+
+. "$root/tests/run/deck_setups.sh"
+deck() { python3 "$here/random_deck.py" 7 600 >deck.in; }
+binary() { head -c 3000 "$native" >bin.in; }
+utf16() { printf '\xff\xfe1\x000\x00 \x001\x00\n\x00' >utf16.in; }
+folder() { mkdir folder.in; }
+nothing() { :; }
+
+same deck deck.in
+same deck --jobs 3 deck.in
+same deck --sets 1:200 deck.in part.out part.dat part.fs part.trc
+same deck --sets 201: deck.in part.out part.dat part.fs part.trc
+same deck --count-sets deck.in
+same batch batch.in
+same crlf_input crlf.in
+same odd_input odd.in
+same extreme -j 2 extreme.in
+same binary bin.in
+same utf16 utf16.in
+same folder folder.in
+same default_in
+same nothing missing.in
+same nothing --jobs 0 in
+same nothing --sets 9:2 in
+same nothing --help
+same default_in Vantrel.in no/r.out
+same default_in Vantrel.in r.out Vantrel.in
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "node: golden runs, a 600-set deck and the command lines as the native build"

@@ -1,0 +1,161 @@
+// Runs the program in Web Workers started from a Blob of the engine's text (a page opened from
+// a folder may not start workers from its own files): each run in a fresh instance of the
+// engine, its files in memory. The page compiles the WebAssembly once for every worker.
+
+/** The worker's side, sent as text: each message one run of main() in a fresh engine. */
+function workerMain() {
+  self.onmessage = async (event) => {
+    const { args, files, module } = event.data;
+    const terminal = [];  // bytes of both streams in the order written, as a terminal shows them
+    const stdout = [];
+    const stderr = [];
+    let tail = "";
+    const banner = /For Input Set No\. (\d+) \.\.\.$/;
+    const engine = await createVantrel({
+      noInitialRun: true,
+      stdin: () => null,
+      stdout: (byte) => {
+        if (byte === null) return;
+        stdout.push(byte);
+        terminal.push(byte);
+        tail = (tail + String.fromCharCode(byte)).slice(-40);
+        const match = byte === 46 && banner.exec(tail);
+        if (match) self.postMessage({ type: "progress", set: Number(match[1]) });
+      },
+      stderr: (byte) => {
+        if (byte === null) return;
+        stderr.push(byte);
+        terminal.push(byte);
+      },
+      print: () => {},
+      printErr: () => {},
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+        return {};
+      },
+    });
+    engine.FS.mkdir("/run");
+    engine.FS.chdir("/run");
+    for (const [name, bytes] of Object.entries(files)) engine.FS.writeFile(name, bytes);
+    let status;
+    try {
+      status = engine.callMain(args);
+    } catch (error) {
+      self.postMessage({ type: "failed", message: String(error) });
+      return;
+    }
+    const written = {};
+    for (const name of engine.FS.readdir("/run")) {
+      if (name === "." || name === ".." || name in files) continue;
+      if (engine.FS.isFile(engine.FS.stat(name).mode)) written[name] = engine.FS.readFile(name);
+    }
+    self.postMessage({
+      type: "done",
+      status,
+      console: new Uint8Array(terminal),
+      stdout: new Uint8Array(stdout),
+      stderr: new Uint8Array(stderr),
+      files: written,
+    });
+  };
+}
+
+let workerUrl = null;
+let compiled = null;
+
+/** The engine's WebAssembly, compiled once for all runs. */
+function engineModule() {
+  if (compiled === null) {
+    const text = atob(vantrelEngineWasm);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    compiled = WebAssembly.compile(bytes);
+  }
+  return compiled;
+}
+
+function workerSource() {
+  if (typeof vantrelEngineSource !== "string") throw new Error("the engine (engine.js) did not load");
+  return `${vantrelEngineSource}\n(${workerMain.toString()})();\n`;
+}
+
+// Workers that have read the engine's text and wait for a run, one per hardware thread, so that
+// a run does not wait for a worker to start. Each run makes a fresh instance of the engine; a
+// worker goes back to the spares after its run, and a cancelled or failed one is ended.
+const spares = [];
+
+function newWorker() {
+  if (workerUrl === null) {
+    workerUrl = URL.createObjectURL(new Blob([workerSource()], { type: "text/javascript" }));
+  }
+  return new Worker(workerUrl);
+}
+
+/** Compiles the engine and starts the spare workers. */
+export function warmUp() {
+  engineModule();
+  while (spares.length < (navigator.hardwareConcurrency || 2)) spares.push(newWorker());
+}
+
+
+/**
+ * Runs `vantrel ARGS` on FILES ({name: Uint8Array}); onProgress(set) at each set's banner.
+ * Returns {promise, cancel}; the promise gives {status, console, stdout, stderr, files}.
+ */
+export function runProgram(args, files, onProgress = () => {}) {
+  const worker = spares.pop() ?? newWorker();
+  let settle;
+  let ended = false;
+  const end = (reusable) => {
+    if (ended) return;
+    ended = true;
+    worker.onmessage = worker.onerror = null;
+    if (reusable) spares.push(worker);
+    else worker.terminate();
+  };
+  const promise = new Promise((resolve, reject) => {
+    settle = { resolve, reject };
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.type === "progress") {
+        onProgress(message.set);
+        return;
+      }
+      end(message.type === "done");
+      if (message.type === "done") resolve(message);
+      else reject(new Error(`the engine stopped: ${message.message}`));
+    };
+    worker.onerror = (event) => {
+      end(false);
+      reject(new Error(`the engine stopped: ${event.message || "worker error"}`));
+    };
+  });
+  engineModule().then((module) => worker.postMessage({ args, files, module }), settle.reject);
+  const cancel = () => {
+    end(false);
+    settle.reject(new CancelledError());
+  };
+  return { promise, cancel };
+}
+
+/** The rejection of a cancelled run. */
+export class CancelledError extends Error {
+  constructor() {
+    super("cancelled");
+    this.name = "CancelledError";
+  }
+}
+
+/** Text of bytes as the program wrote them (ASCII; any other byte shown as is by Latin-1). */
+export function bytesText(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  }
+  return text;
+}
+
+/** Bytes of ASCII text. */
+export function textBytes(text) {
+  return new TextEncoder().encode(text);
+}

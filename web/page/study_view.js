@@ -1,0 +1,265 @@
+// Study: one ratio over a range at a few levels of a second, the rest fixed; solved on every
+// core, one worker per hardware thread each running a --sets range, the parts joined in order
+// as the command line's chunks join.
+import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, fromFragment, readReal, setLine,
+  settingLines, toFragment } from "./deck.js";
+import { addDeckFields, fieldValues, fillFields, showErrors } from "./fields.js";
+import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
+import { readData } from "./results.js";
+import { lineChart } from "./chart.js";
+import { showDownloads } from "./download.js";
+
+const LABELS = { qc_kh: "qc/kh", qci_kh: "qci/kh", hf_h: "hf/h", qd_kh: "qd/kh" };
+
+/** The text of a generated value: six significant digits, as the files print it. */
+function valueText(v) {
+  return String(Number(v.toPrecision(6)));
+}
+
+/** {sweep values, level values} of the form, or {errors}. */
+export function studyValues(form) {
+  const errors = {};
+  const from = readReal(form.from.value);
+  const to = readReal(form.to.value);
+  const count = Number(form.count.value);
+  const log = form.steps.value === "log";
+  if (from === null || to === null) errors.sweep = "From and To must be numbers";
+  else if (!Number.isInteger(count) || count < 1 || count > 10000) errors.sweep = "Count: 1 to 10000";
+  else if (log && (from <= 0 || to <= 0)) errors.sweep = "log steps need From and To above 0";
+  const levels = form.levels.value.trim().split(/[\s,;]+/).filter(Boolean);
+  if (levels.length < 1 || levels.length > 12 || levels.some((t) => readReal(t) === null)) {
+    errors.levels = "1 to 12 numbers";
+  }
+  if (form.sweep.value === form.level.value) errors.levels = "the levels need another ratio";
+  if (Object.keys(errors).length) return { errors };
+  const sweep = [];
+  for (let i = 0; i < count; i++) {
+    const f = count === 1 ? 0 : i / (count - 1);
+    sweep.push(valueText(log ? from * (to / from) ** f : from + (to - from) * f));
+  }
+  return { sweep, levels };
+}
+
+/** The sets of a study: [{level, x, texts}], and how many combinations the reader would refuse. */
+export function studySets(fixed, sweepName, sweep, levelName, levels) {
+  const sets = [];
+  let refused = 0;
+  for (const level of levels) {
+    for (const x of sweep) {
+      const texts = { ...fixed, [sweepName]: x, [levelName]: level };
+      if (Object.keys(checkSet(texts)).length) refused++;
+      else sets.push({ level, x, texts });
+    }
+  }
+  return { sets, refused };
+}
+
+/** Splits sets 1..total into `parts` consecutive --sets ranges, the last open-ended. */
+export function setRanges(total, parts) {
+  const ranges = [];
+  let first = 1;
+  for (let k = 0; k < parts; k++) {
+    const size = Math.floor(total / parts) + (k < total % parts ? 1 : 0);
+    if (size === 0) continue;
+    ranges.push(k === parts - 1 || first + size - 1 === total ? `${first}:` : `${first}:${first + size - 1}`);
+    first += size;
+  }
+  return ranges;
+}
+
+/** The parts joined in range order, up to and with the first part that ended with status 1. */
+export function joinParts(parts) {
+  const files = {};
+  const join = (name, bytes) => {
+    const old = files[name] ?? new Uint8Array(0);
+    const joined = new Uint8Array(old.length + bytes.length);
+    joined.set(old);
+    joined.set(bytes, old.length);
+    files[name] = joined;
+  };
+  let status = 0;
+  for (const part of parts) {
+    for (const [name, bytes] of Object.entries(part.files)) join(name, bytes);
+    join("stdout.txt", part.stdout);
+    join("stderr.txt", part.stderr);
+    status = part.status;
+    if (status !== 0) break;
+  }
+  return { files, status };
+}
+
+export function setUpStudyView() {
+  const form = document.getElementById("study-form");
+  const fixedBox = document.getElementById("study-fixed");
+  const status = document.getElementById("study-status");
+  const progress = document.getElementById("study-progress");
+  const runButton = document.getElementById("study-run");
+  const cancelButton = document.getElementById("study-cancel");
+  for (const select of [form.sweep, form.level]) {
+    for (const r of RATIOS) select.append(new Option(r.label, r.name));
+  }
+  form.sweep.value = "L_h";
+  form.level.value = "h1_h";
+  addDeckFields(fixedBox, fixedBox, EXAMPLE_SET);
+  // The swept ratio and the levels' ratio come from their own fields.
+  const markVaried = () => {
+    for (const r of RATIOS) {
+      fixedBox.querySelector(`[name="${r.name}"]`).disabled =
+        r.name === form.sweep.value || r.name === form.level.value;
+    }
+  };
+  form.sweep.addEventListener("change", markVaried);
+  form.level.addEventListener("change", markVaried);
+  markVaried();
+  // The study going on: its runs, and whether it was stopped (no lane starts another run then).
+  let current = { runs: [], stopped: false };
+
+  const stop = () => {
+    current.stopped = true;
+    for (const run of current.runs) run.cancel();
+  };
+  cancelButton.addEventListener("click", () => {
+    stop();
+    status.textContent = "Cancelled.";
+  });
+
+  const runStudy = async () => {
+    stop();
+    const values = fieldValues(form);
+    const study = studyValues(form);
+    const fixedErrors = checkSet({ ...values, [form.sweep.value]: "1e-300", [form.level.value]: "1e-300" });
+    delete fixedErrors[form.sweep.value];
+    delete fixedErrors[form.level.value];
+    delete fixedErrors.b_h;  // checked with each set's own L/h and L1/L
+    const errors = { ...(study.errors ?? {}), ...fixedErrors, ...checkSettings(values) };
+    if (!showErrors(form, errors)) {
+      status.textContent = "Correct the marked fields.";
+      return;
+    }
+    history.replaceState(null, "", toFragment("study", values));
+    const { sets, refused } = studySets(values, form.sweep.value, study.sweep, form.level.value,
+      study.levels);
+    if (sets.length === 0) {
+      status.textContent = `No set of the study is within the reader's bounds (${refused} left out).`;
+      return;
+    }
+    const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
+    const bytes = textBytes(deck);
+    const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
+    // A few ranges for each worker, handed out as workers finish, so that a range of slow sets
+    // does not hold up the others.
+    const ranges = setRanges(sets.length, Math.min(sets.length, 4 * workers));
+    const done = new Array(ranges.length).fill(0);
+    const starts = ranges.map((r) => Number(r.split(":")[0]));
+    progress.max = sets.length;
+    progress.value = 0;
+    const started = performance.now();
+    status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
+    runButton.disabled = true;
+    cancelButton.disabled = false;
+    const parts = new Array(ranges.length);
+    const job = { runs: [], stopped: false };
+    current = job;
+    let next = 0;
+    const lane = async () => {
+      while (next < ranges.length && !job.stopped) {
+        const k = next++;
+        const run = runProgram(["--jobs", "1", "--sets", ranges[k], "study.in"],
+          { "study.in": bytes }, (set) => {
+            done[k] = set - starts[k];
+            progress.value = done.reduce((a, b) => a + b, 0);
+          });
+        job.runs.push(run);
+        parts[k] = await run.promise;
+      }
+    };
+    try {
+      await Promise.all(Array.from({ length: workers }, lane));
+      const seconds = (performance.now() - started) / 1000;
+      const joined = joinParts(parts);
+      progress.value = progress.max;
+      show(joined, sets, form, deck, refused);
+      status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
+        `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
+    } catch (error) {
+      job.stopped = true;
+      for (const run of job.runs) run.cancel();
+      if (!(error instanceof CancelledError)) status.textContent = error.message;
+    } finally {
+      if (current === job) {
+        runButton.disabled = false;
+        cancelButton.disabled = true;
+      }
+    }
+  };
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    runStudy();
+  });
+
+  // A study in the address is run again, as a link to a case solves it.
+  const { view, fields } = fromFragment(location.hash);
+  if (view === "study" && Object.keys(fields).length) {
+    fillFields(form, fields);
+    markVaried();
+    runStudy();
+  }
+}
+
+function show(joined, sets, form, deck, refused) {
+  const result = form.result.value;
+  const sweepName = form.sweep.value;
+  const levelName = form.level.value;
+  const label = (name) => RATIOS.find((r) => r.name === name).label;
+  const rows = readData(bytesText(joined.files["study.dat"] ?? new Uint8Array(0)));
+  const box = document.getElementById("study-results");
+  box.hidden = false;
+  const failed = rows.filter((row) => row.failed).length;
+  const series = new Map();
+  for (const row of rows) {
+    const set = sets[row.set - 1];
+    if (!set || row.failed) continue;
+    if (!series.has(set.level)) {
+      series.set(set.level, { label: `${label(levelName)} = ${set.level}`, points: [] });
+    }
+    series.get(set.level).points.push({
+      x: Number(set.x), y: row.values[result], xText: set.x, yText: row.texts[result], set: row.set,
+    });
+  }
+  const chart = document.getElementById("study-chart");
+  const left = [failed ? `${failed} failed set${failed > 1 ? "s" : ""} left out` : "",
+    refused ? `${refused} outside the reader's bounds` : ""].filter(Boolean).join(", ");
+  if (series.size === 0) {
+    chart.replaceChildren(Object.assign(document.createElement("p"), {
+      className: "error",
+      textContent: `Every set of the study failed (${rows.length} of ${rows.length}); nothing to draw. ` +
+        "The report and stderr.txt below say why.",
+    }));
+  } else {
+    chart.replaceChildren(lineChart([...series.values()], {
+      title: `${LABELS[result]} against ${label(sweepName)}${left ? ` (${left})` : ""}`,
+      xLabel: label(sweepName), yLabel: LABELS[result], logX: form.steps.value === "log",
+    }));
+  }
+  const table = document.getElementById("study-table");
+  const header = ["Set", label(levelName), label(sweepName), "qc/kh", "qci/kh", "hf/h", "qd/kh", ""];
+  const csv = [["set", levelName, sweepName, "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"].join(",")];
+  const head = document.createElement("tr");
+  for (const h of header) head.append(Object.assign(document.createElement("th"), { textContent: h }));
+  const body = [head];
+  for (const row of rows) {
+    const set = sets[row.set - 1] ?? { level: "", x: "" };
+    const cells = [String(row.set), set.level, set.x, row.texts.qc_kh, row.texts.qci_kh, row.texts.hf_h,
+      row.texts.qd_kh];
+    csv.push([...cells, row.failed ? "1" : "0"].join(","));
+    const tr = document.createElement("tr");
+    if (row.failed) tr.className = "failed";
+    for (const c of [...cells, row.failed ? "failed" : ""]) {
+      tr.append(Object.assign(document.createElement("td"), { textContent: c }));
+    }
+    body.push(tr);
+  }
+  table.replaceChildren(...body);
+  const files = { "study.csv": textBytes(`${csv.join("\n")}\n`), "study.in": textBytes(deck), ...joined.files };
+  showDownloads(document.getElementById("study-downloads"), files);
+}
