@@ -33,6 +33,8 @@ def wall(command, cwd, runs):
 def main(work):
     native, web = (pathlib.Path(a).resolve() for a in sys.argv[1:3])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    if not (web / "vantrel.js").is_file():
+        raise SystemExit(f"{web}/vantrel.js: no web build there (bash web/build.sh {web})")
     batch = (ROOT / "examples" / "batch.in").read_text()
     seconds = {}
     for points in (10000, 20000):
