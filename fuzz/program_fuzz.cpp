@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "model/carry.h"
+#include "model/carried_fields.h"
 #include "output_layout.h"
 #include "run/capture_log.h"
 #include "run/program.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/carry.h"
+#include "model/carried_fields.h"
 #include "solver/solve_set.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/carry.h"
+#include "model/carried_fields.h"
 #include "run/carry.h"
 #include "run/output_files.h"
 #include "run/output_queue.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "model/carry.h"
+#include "model/carried_fields.h"
 #include "model/messages.h"
 #include "solver/iterations_batch.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/carry.h"
+#include "model/carried_fields.h"
 #include "output/set_report.h"
 #include "streams/number_format.h"
 #include "streams/streams.h"
