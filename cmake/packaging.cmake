@@ -100,6 +100,9 @@ if(NOT WIN32)
   install(DIRECTORY python/vantrel DESTINATION lib/python3/dist-packages COMPONENT deb_python
           EXCLUDE_FROM_ALL FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
   set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_python.cmake")
+  # A package that installs a Python module depends on the interpreter (the program alone
+  # would not need it); what the module imports is only recommended.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-numpy, python3-pandas, python3-matplotlib")
 endif()
 include(CPack)
