@@ -161,7 +161,7 @@ class SetReport:
 _POINT_F = {None: "EG", b"\nPoint F lies between C & E.": "CE",
             b"\nPoint F lies between G & I.": "GI"}
 _LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
-_BATCH = 4096  # blocks whose table numbers are parsed at once: few calls, little memory
+_BATCH = 16384  # blocks whose table numbers are parsed at once: few calls, little memory
 
 
 # The groups of a block's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
@@ -173,26 +173,25 @@ _INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
 
 
 def _tables(groups):
-    """A block's tables as (attribute, rows text, closed)."""
-    cde, cde_end, ghi_header, ghi, ghi_end, comparison_qc, comparison, comparison_end = \
-        groups[33:]
+    """A block's tables as (attribute, rows text from the fixed first row on, closed)."""
+    cde, _, ghi, _, _, comparison = groups[33:]
     tables = []
     if cde is not None:
-        tables.append(("cde", cde, cde_end is not None))
-        if ghi_header is not None:
-            tables.append(("ghi", ghi, ghi_end is not None))
-    if comparison_qc is not None:
-        tables.append(("comparison", comparison, comparison_end is not None))
+        tables.append(("cde", cde, cde.endswith(formats.REPORT_CLOSED)))
+        if ghi is not None:
+            tables.append(("ghi", ghi, ghi.endswith(formats.REPORT_CLOSED)))
+    if comparison is not None:
+        tables.append(("comparison", comparison, comparison.endswith(formats.REPORT_CLOSED)))
     return tables
 
 
 def _reports(path, data, blocks):
-    """SetReports of many blocks' groups, their numbers parsed at once: [(report, tables)]."""
-    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _ in blocks])
+    """SetReports of many blocks (groups, tables, start), their numbers parsed at once."""
+    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _, _ in blocks])
     if values.size != len(blocks) * len(_SCALAR_GROUPS):
-        _located(path, data, _report_lines, blocks[0][1])
+        _located(path, data, _report_lines, blocks[0][2])
     reports = []
-    for (groups, _), numbers in zip(blocks, values.reshape(len(blocks), -1).tolist()):
+    for (groups, tables, _), numbers in zip(blocks, values.reshape(len(blocks), -1).tolist()):
         for i in _INTEGER_AT:
             numbers[i] = int(numbers[i])
         second = numbers[26]
@@ -201,41 +200,42 @@ def _reports(path, data, blocks):
                            groups[13] == b"on", *numbers[11:15], _POINT_F[groups[18]],
                            *numbers[15:26], *hf_qci, numbers[27])
         if groups[33] is not None:
-            report.profile_cut = groups[37] is None
-            if groups[35] is not None:
-                report.ghi_header = "yh/h" if groups[35] == b"h" else "yh/(h-h1)"
-        if groups[38] is not None:
-            report.comparison_qc_kh = float(groups[38])
-        reports.append((report, _tables(groups)))
+            report.profile_cut = len(tables) < 2 or tables[1][0] != "ghi" or not tables[1][2]
+            if groups[34] is not None:
+                report.ghi_header = "yh/h" if groups[34] == b"h" else "yh/(h-h1)"
+        if groups[37] is not None:
+            report.comparison_qc_kh = float(groups[37])
+        reports.append(report)
     return reports
 
 
-def _fill(path, data, pending, first=b"\n0.0   0.0", last=b"\n1.0   1.0", check=None):
+def _fill(path, data, pending, check):
     """Parses the rows of many tables at once into their objects' arrays (views of one).
 
-    pending holds (object, [(attribute, rows text, closed)], start); the arrays get the fixed
-    first row, the rows and, when closed, the fixed last row. Returns the layout of the
-    tables: their owners' positions in pending, attributes, row counts and closed flags.
+    pending holds (object, [(attribute, rows text, closed)], start); a table's text runs from
+    its fixed first row to its last row, the fixed last row when it is closed. Returns the
+    layout of the tables: their owners' positions in pending, attributes, row counts and
+    closed flags.
     """
-    pieces, owners, names = [], [], []
+    pieces, owners, names, closes = [], [], [], []
     for position, (_, tables, _) in enumerate(pending):
         for name, text, closed in tables:
-            # Each table is one piece, so that the line feeds of the joint text count its rows.
-            pieces.append(first + text + last if closed else first + text)
+            pieces.append(text)
             owners.append(position)
             names.append(name)
-    text = b"".join(pieces)
-    numbers = formats.parse_rows(text)
+            closes.append(closed)
+    if not pieces:
+        return _EMPTY, owners, names, numpy.zeros(0, int), numpy.zeros(0, bool)
+    closes = numpy.array(closes, bool)
+    # The fixed first row of every table and the last of the closed ones.
+    numbers = formats.parse_rows(b"\n".join(pieces), len(pieces) + int(closes.sum()))
     if numbers is None:
         _located(path, data, check, pending[0][2])
-    ends = numpy.cumsum([len(piece) for piece in pieces])
-    feeds = numpy.flatnonzero(numpy.frombuffer(text, dtype=numpy.uint8) == 10)
-    counts = numpy.diff(numpy.searchsorted(feeds, ends), prepend=0)
+    counts = numpy.array([piece.count(b"\n") + 1 for piece in pieces])
     stops = numpy.cumsum(counts)
     for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
                                            stops.tolist()):
         setattr(pending[position][0], name, numbers[start:stop])
-    closes = numpy.array([closed for _, tables, _ in pending for _, _, closed in tables], bool)
     return numbers, owners, names, counts, closes
 
 
@@ -329,9 +329,9 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     points = None if surface_points is None else iter(surface_points)
 
     def flush():
-        batch = [(report, tables, start) for (report, tables), (_, start) in
+        batch = [(report, tables, start) for report, (_, tables, start) in
                  zip(_reports(path, data, pending), pending)]
-        layout = _fill(path, data, batch, check=_report_lines)
+        layout = _fill(path, data, batch, _report_lines)
         counts = None
         if points is not None:
             counts = [int(n) for n in itertools.islice(points, len(batch))]
@@ -342,23 +342,29 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
         reports.extend(report for report, _, _ in batch)
         pending.clear()
 
-    while at < end:
-        match = formats.REPORT_BLOCK.match(data, at)
-        if match is None:
-            _located(path, data, _report_lines, at)
+    for match in formats.REPORT_BLOCK.finditer(data):
+        if match.start() != at:
+            break
         groups = match.groups()
+        tables = _tables(groups)
         stop = match.end()
+        cde, ghi, line_feed = groups[33], groups[35], groups[36]
+        # GHI follows a complete CDE only, and a line feed the last complete profile table.
+        if cde is not None and ((ghi is not None and not tables[0][2])
+                                or (line_feed is None) == tables[1 if ghi is not None else 0][2]):
+            _located(path, data, _report_lines, at)
         if stop == end:
-            open_table = next((name for name, _, closed in _tables(groups) if not closed), None)
+            open_table = next((name for name, _, closed in tables if not closed), None)
             if open_table == "comparison" or (open_table and not cut_last):
                 _cut_at_end(path, data, f"the {_LABELS[open_table]} table", int(groups[0]))
-        elif not data.startswith(formats.BLOCK_START, stop) or (
-                groups[38] is not None and groups[40] is None):
+        elif groups[38] is not None and not tables[-1][2]:
             _located(path, data, _report_lines, stop)
-        pending.append((groups, at))
+        pending.append((groups, tables, at))
         at = stop
         if len(pending) >= _BATCH:
             flush()
+    if at != end:
+        _located(path, data, _report_lines, at)
     if pending:
         flush()
     return reports
@@ -399,35 +405,37 @@ class _Table:
 def _fs_tables(path, data, cut_last):
     """The tables of a .fs file in order, their rows parsed."""
     tables, pending, at, end = [], [], 0, len(data)
-    while at < end:
-        match = formats.FS_PROFILE.match(data, at)
-        if match is not None:
-            table = _Table("profile", int(match.group(1)), match.group(3) is not None, at)
-        else:
-            match = formats.FS_COMPARISON.match(data, at)
-            if match is None:
-                _located(path, data, fs_tables, at)
-            table = _Table("comparison", None, match.group(2) is not None, at)
+    for match in formats.FS_TABLE.finditer(data):
+        if match.start() != at:
+            break
+        number, profile, blank, comparison = match.groups()
         stop = match.end()
+        if profile is not None:
+            text, closed = profile, profile.endswith(formats.FS_CLOSED)
+            # The blank lines follow a complete profile only.
+            if closed == (blank is None):
+                _located(path, data, fs_tables, at)
+            table = _Table("profile", int(number), closed, at)
+        else:
+            text, closed = comparison, comparison.endswith(formats.FS_CLOSED)
+            table = _Table("comparison", None, closed, at)
         if stop == end:
-            if not table.closed and (table.kind == "comparison" or not cut_last):
+            if not closed and (table.kind == "comparison" or not cut_last):
                 what = "a comparison table" if table.kind == "comparison" else "the profile"
                 _cut_at_end(path, data, what, table.number if table.number is not None
                             else "unnamed")
-        elif not table.closed and table.kind == "comparison":
-            _located(path, data, fs_tables, stop)
-        elif not data.startswith(b"\n\nSet No. ", stop) and \
-                not data.startswith(b"\nFree Surf. W/o Int. drain...", stop):
+        elif not closed and table.kind == "comparison":
             _located(path, data, fs_tables, stop)
         tables.append(table)
-        pending.append((table, [("rows", match.group(2 if table.kind == "profile" else 1),
-                                 table.closed)], at))
+        pending.append((table, [("rows", text, closed)], at))
         at = stop
         if len(pending) >= _BATCH:
-            _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
+            _fill(path, data, pending, fs_tables)
             pending = []
+    if at != end:
+        _located(path, data, fs_tables, at)
     if pending:
-        _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
+        _fill(path, data, pending, fs_tables)
     return tables
 
 
