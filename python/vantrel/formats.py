@@ -66,12 +66,13 @@ REPORT_BLOCK = re.compile(
     # A block ends where the next begins.
     + rb"(?=\n\n\*\*\*\*\*\nInput set no\. |\Z)")
 REPORT_CLOSED = b"\n1.0   1.0"
-# A table of the .fs file, a profile with the blank lines after it when it is complete, or a
-# comparison; it ends where the next begins.
-FS_TABLE = re.compile(
-    rb"(?:\n\nSet No\. (-?\d+)\nx/L     \(1-y/h\)\n" + table(b"0.0   1.0") + rb"(\n\n)?"
-    + rb"|\nFree Surf\. W/o Int\. drain\.\.\.\nx/L     1-y/h\n" + table(b"0.0   1.0") + rb")"
-    + rb"(?=\n\nSet No\. |\nFree Surf\. W/o Int\. drain\.\.\.\nx/L|\Z)")
+# The header of a table of the .fs file, with the set number of a profile. Split at these,
+# the file is its tables' rows from the fixed first row on, all checked and parsed at once;
+# a complete profile's rows are followed by two line feeds, the blank lines after it.
+FS_SEPARATOR = re.compile(rb"\n(?:\nSet No\. (-?\d+)\nx/L     \(1-y/h\)"
+                          rb"|Free Surf\. W/o Int\. drain\.\.\.\nx/L     1-y/h)\n")
+FS_PROFILE_START = b"\n\nSet No. "
+FS_FIRST = b"0.0   1.0"
 FS_CLOSED = b"\n1.0   0.0"
 TRC_HEADER = b"\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n"
 TRC_BAD_LINE = re.compile(rb"^(?!$|\*{10}$|Tracing on for input set no\. -?\d+$|-?\d+(?:   "

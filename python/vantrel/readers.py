@@ -392,51 +392,53 @@ class Surface:
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
 
 
-class _Table:
-    """A table of the .fs file on its way to a Surface."""
-
-    __slots__ = ("kind", "number", "rows", "closed", "start")
-
-    def __init__(self, kind, number, closed, start):
-        self.kind, self.number, self.closed, self.start = kind, number, closed, start
-        self.rows = None
+_STRETCH = 1 << 23  # bytes of a .fs file split and parsed at once: few calls, little memory
 
 
 def _fs_tables(path, data, cut_last):
-    """The tables of a .fs file in order, their rows parsed."""
-    tables, pending, at, end = [], [], 0, len(data)
-    for match in formats.FS_TABLE.finditer(data):
-        if match.start() != at:
-            break
-        number, profile, blank, comparison = match.groups()
-        stop = match.end()
-        if profile is not None:
-            text, closed = profile, profile.endswith(formats.FS_CLOSED)
-            # The blank lines follow a complete profile only.
-            if closed == (blank is None):
-                _located(path, data, fs_tables, at)
-            table = _Table("profile", int(number), closed, at)
-        else:
-            text, closed = comparison, comparison.endswith(formats.FS_CLOSED)
-            table = _Table("comparison", None, closed, at)
-        if stop == end:
-            if not closed and (table.kind == "comparison" or not cut_last):
-                what = "a comparison table" if table.kind == "comparison" else "the profile"
-                _cut_at_end(path, data, what, table.number if table.number is not None
-                            else "unnamed")
-        elif not closed and table.kind == "comparison":
-            _located(path, data, fs_tables, stop)
-        tables.append(table)
-        pending.append((table, [("rows", text, closed)], at))
+    """The tables of a .fs file in order, as lists: the set numbers of the profiles (None for
+    a comparison), the rows parsed, and whether each ends in its fixed last row."""
+    numbers, rows, closes = [], [], []
+    at, end = 0, len(data)
+    while at < end:
+        # A stretch ends where a profile's header begins.
+        stop = data.find(formats.FS_PROFILE_START, at + _STRETCH) if at + _STRETCH < end else -1
+        stop = end if stop < 0 else stop
+        parts = formats.FS_SEPARATOR.split(data[at:stop])
+        if parts[0] or len(parts) == 1:
+            _located(path, data, fs_tables, at)
+        names, bodies = parts[1::2], parts[2::2]
+        blanks = list(map(bytes.endswith, bodies, itertools.repeat(b"\n\n")))
+        bodies = [body[:-2] if blank else body for body, blank in zip(bodies, blanks)]
+        closed = list(map(bytes.endswith, bodies, itertools.repeat(formats.FS_CLOSED)))
+        # The blank lines follow the complete profiles, and only them; a comparison is
+        # complete but where the file was cut.
+        good = [blank == (name is not None and c) and body.startswith(formats.FS_FIRST)
+                and (c or name is not None or (stop == end and k == len(bodies) - 1))
+                for k, (name, body, blank, c) in enumerate(zip(names, bodies, blanks, closed))]
+        if not all(good):
+            _located(path, data, fs_tables, _fs_start(data, len(numbers) + good.index(False)))
+        if stop == end and not closed[-1] and (names[-1] is None or not cut_last):
+            what = "a comparison table" if names[-1] is None else "the profile"
+            _cut_at_end(path, data, what, "unnamed" if names[-1] is None else int(names[-1]))
+        parsed = formats.parse_rows(b"\n".join(bodies), len(bodies) + sum(closed))
+        if parsed is None:
+            _located(path, data, fs_tables, at)
+        ends = numpy.cumsum(numpy.fromiter(map(bytes.count, bodies, itertools.repeat(b"\n")),
+                                           int, len(bodies)) + 1).tolist()
+        rows.extend(map(parsed.__getitem__, map(slice, [0] + ends[:-1], ends)))
+        numbers.extend(None if name is None else int(name) for name in names)
+        closes.extend(closed)
         at = stop
-        if len(pending) >= _BATCH:
-            _fill(path, data, pending, fs_tables)
-            pending = []
-    if at != end:
-        _located(path, data, fs_tables, at)
-    if pending:
-        _fill(path, data, pending, fs_tables)
-    return tables
+    return numbers, rows, closes
+
+
+def _fs_start(data, index):
+    """The byte position of the .fs file's table at index (its header), or the file's end."""
+    for k, match in enumerate(formats.FS_SEPARATOR.finditer(data)):
+        if k == index:
+            return match.start()
+    return len(data)
 
 
 def read_fs(path, report=None, cut_last: bool = False) -> list:
@@ -450,49 +452,47 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     profile that stops short at the end of the file (see read_out).
     """
     data = _bytes(path)
-    tables = _fs_tables(path, data, cut_last)
+    numbers, tables, closes = _fs_tables(path, data, cut_last)
     if report is None:
         surfaces = []
-        previous = None  # the table before, if it was a complete profile
-        for table in tables:
-            if table.kind == "profile":
-                surfaces.append(Surface(table.number, profile=table.rows))
-            elif previous == "complete profile":
-                surfaces[-1].comparison = table.rows
+        previous = False  # whether the table before is a complete profile
+        for number, rows, closed in zip(numbers, tables, closes):
+            if number is not None:
+                surfaces.append(Surface(number, profile=rows))
+            elif previous:
+                surfaces[-1].comparison = rows
             else:
-                surfaces.append(Surface(None, comparison=table.rows))
-            previous = "complete profile" if table.kind == "profile" and table.closed \
-                else table.kind
+                surfaces.append(Surface(None, comparison=rows))
+            previous = number is not None and closed
         return surfaces
     if not isinstance(report, (list, tuple)):
         report = read_out(report, cut_last=cut_last)
-    surfaces, position = [], 0
+    surfaces, position, count = [], 0, len(tables)
 
-    def take(kind, number, rows):
+    def take(profile, number, rows):
         nonlocal position
-        table = tables[position] if position < len(tables) else None
-        if table is None or table.kind != kind or (number is not None and
-                                                   table.number != number):
-            line = line_at(data, table.start) if table else line_at(data, len(data))
-            what = f"set {number}'s profile" if number is not None else "a comparison table"
-            raise FormatError(str(path), line, f"expected {what} as the report has it: the "
-                                               f"report and this file are not of the same run")
-        if len(table.rows) != rows:
-            raise FormatError(str(path), line_at(data, table.start),
-                              f"{'set ' + str(number) + chr(39) + 's profile' if number else 'a comparison table'} "
-                              f"has {len(table.rows)} rows, the report's tables {rows}")
+        what = f"set {number}'s profile" if profile else "a comparison table"
+        if position >= count or (numbers[position] is not None) != profile or (
+                profile and numbers[position] != number):
+            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
+                              f"expected {what} as the report has it: the report and this "
+                              f"file are not of the same run")
+        if len(tables[position]) != rows:
+            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
+                              f"{what} has {len(tables[position])} rows, the report's tables "
+                              f"{rows}")
         position += 1
-        return table.rows
+        return tables[position - 1]
 
     for entry in report:
         surface = Surface(entry.number)
         if len(entry.cde):
-            surface.profile = take("profile", entry.number, len(entry.cde) + len(entry.ghi))
+            surface.profile = take(True, entry.number, len(entry.cde) + len(entry.ghi))
         if entry.comparison_qc_kh is not None:
-            surface.comparison = take("comparison", None, len(entry.comparison))
+            surface.comparison = take(False, None, len(entry.comparison))
         surfaces.append(surface)
-    if position < len(tables):
-        raise FormatError(str(path), line_at(data, tables[position].start),
+    if position < count:
+        raise FormatError(str(path), line_at(data, _fs_start(data, position)),
                           "a table that the report does not have")
     return surfaces
 
