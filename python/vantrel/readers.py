@@ -418,12 +418,12 @@ def _fs_tables(path, data, cut_last):
                 for k, (name, body, blank, c) in enumerate(zip(names, bodies, blanks, closed))]
         if not all(good):
             _located(path, data, fs_tables, _fs_start(data, len(numbers) + good.index(False)))
-        if stop == end and not closed[-1] and (names[-1] is None or not cut_last):
-            what = "a comparison table" if names[-1] is None else "the profile"
-            _cut_at_end(path, data, what, "unnamed" if names[-1] is None else int(names[-1]))
         parsed = formats.parse_rows(b"\n".join(bodies), len(bodies) + sum(closed))
         if parsed is None:
             _located(path, data, fs_tables, at)
+        if stop == end and not closed[-1] and (names[-1] is None or not cut_last):
+            what = "a comparison table" if names[-1] is None else "the profile"
+            _cut_at_end(path, data, what, "unnamed" if names[-1] is None else int(names[-1]))
         ends = numpy.cumsum(numpy.fromiter(map(bytes.count, bodies, itertools.repeat(b"\n")),
                                            int, len(bodies)) + 1).tolist()
         rows.extend(map(parsed.__getitem__, map(slice, [0] + ends[:-1], ends)))
