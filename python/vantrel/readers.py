@@ -186,27 +186,28 @@ def _tables(groups):
 
 
 def _reports(path, data, blocks):
-    """SetReports of many blocks (groups, tables, start), their numbers parsed at once."""
-    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _, _ in blocks])
+    """SetReports of many blocks (groups, tables, start), their numbers parsed at once and the
+    objects made column by column."""
+    groups = [g for g, _, _ in blocks]
+    values = formats.parse_reals([b" ".join(_scalars(g)) for g in groups])
     if values.size != len(blocks) * len(_SCALAR_GROUPS):
         _located(path, data, _report_lines, blocks[0][2])
-    reports = []
-    for (groups, tables, _), numbers in zip(blocks, values.reshape(len(blocks), -1).tolist()):
-        for i in _INTEGER_AT:
-            numbers[i] = int(numbers[i])
-        second = numbers[26]
-        hf_qci = (second, None) if groups[30] == b"hf/h" else (None, second)
-        report = SetReport(int(groups[0]), groups[1] is not None, *numbers[:11],
-                           groups[13] == b"on", *numbers[11:15], _POINT_F[groups[18]],
-                           *numbers[15:26], *hf_qci, numbers[27])
-        if groups[33] is not None:
-            report.profile_cut = len(tables) < 2 or tables[1][0] != "ghi" or not tables[1][2]
-            if groups[34] is not None:
-                report.ghi_header = "yh/h" if groups[34] == b"h" else "yh/(h-h1)"
-        if groups[37] is not None:
-            report.comparison_qc_kh = float(groups[37])
-        reports.append(report)
-    return reports
+    values = values.reshape(len(blocks), -1)
+    columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
+               for i in range(values.shape[1])]
+    second = [label == b"hf/h" for label in map(operator.itemgetter(30), groups)]
+    hf_h = [v if s else None for v, s in zip(columns[26], second)]
+    qci_kh = [None if s else v for v, s in zip(columns[26], second)]
+    closed = formats.REPORT_CLOSED
+    empty = itertools.repeat(_EMPTY)
+    return list(map(
+        SetReport, [int(g[0]) for g in groups], [g[1] is not None for g in groups],
+        *columns[:11], [g[13] == b"on" for g in groups], *columns[11:15],
+        [_POINT_F[g[18]] for g in groups], *columns[15:26], hf_h, qci_kh, columns[27],
+        empty, empty,
+        [None if g[34] is None else "yh/h" if g[34] == b"h" else "yh/(h-h1)" for g in groups],
+        [None if g[37] is None else float(g[37]) for g in groups], empty,
+        [g[33] is not None and (g[35] is None or not g[35].endswith(closed)) for g in groups]))
 
 
 def _fill(path, data, pending, check):
@@ -217,13 +218,9 @@ def _fill(path, data, pending, check):
     layout of the tables: their owners' positions in pending, attributes, row counts and
     closed flags.
     """
-    pieces, owners, names, closes = [], [], [], []
-    for position, (_, tables, _) in enumerate(pending):
-        for name, text, closed in tables:
-            pieces.append(text)
-            owners.append(position)
-            names.append(name)
-            closes.append(closed)
+    owners = [position for position, (_, tables, _) in enumerate(pending) for _ in tables]
+    flat = [table for _, tables, _ in pending for table in tables]
+    names, pieces, closes = (list(column) for column in zip(*flat)) if flat else ([], [], [])
     if not pieces:
         return _EMPTY, owners, names, numpy.zeros(0, int), numpy.zeros(0, bool)
     closes = numpy.array(closes, bool)
@@ -231,7 +228,8 @@ def _fill(path, data, pending, check):
     numbers = formats.parse_rows(b"\n".join(pieces), len(pieces) + int(closes.sum()))
     if numbers is None:
         _located(path, data, check, pending[0][2])
-    counts = numpy.array([piece.count(b"\n") + 1 for piece in pieces])
+    counts = numpy.fromiter(map(bytes.count, pieces, itertools.repeat(b"\n")), int,
+                            len(pieces)) + 1
     stops = numpy.cumsum(counts)
     for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
                                            stops.tolist()):
