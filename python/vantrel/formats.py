@@ -4,16 +4,25 @@ A real is what the program's number format writes: trailing zeros of a fraction 
 removed, so the fixed rows "0.0" and "1.0" of the tables are never taken for computed values.
 """
 
+import concurrent.futures
+import io
+import os
 import re
 import warnings
 
 import numpy
 
 REAL = rb"-?(?:\d+(?:\.\d*[1-9])?(?:e[+-]\d{3,})?|nan|inf)"
-ROW = rb"\n" + REAL + rb"   " + REAL
-# Table rows are found by their first character and checked in bulk (check_rows): a pattern
-# of two numbers per row would take most of the reading time.
-ROWS = rb"((?:\n(?![01]\.0   [01]\.0)[-0-9ni][^\n]*)*)"
+
+
+# A table is matched as its fixed first row and then a run of the characters rows are made
+# of, which ends on a character other than a line feed: one step per table instead of one
+# per row. The rows are then checked in bulk (parse_rows), and the fixed last row is told by
+# its text.
+def table(first_row):
+    """The pattern of a table's rows, from its fixed first row on, as one group."""
+    return b"(" + re.escape(first_row) + rb"(?:\n[-+.0-9aefin \n]*[-+.0-9aefin ])?)"
+
 
 DAT_HEADER = b"Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n"
 # A line that is not what the pattern says (searched line by line: a pattern of the whole
@@ -45,21 +54,26 @@ REPORT_BLOCK = re.compile(
     + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
     + b"".join(_field(f"I{k} = ") for k in range(1, 11))
     + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + NUMBER + _field("qd/kh = ") + rb"\n"
-    # The free-surface tables; a failure may stop them after any row.
-    + rb"(?:\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n0\.0   0\.0" + ROWS
-    + rb"(?:(\n1\.0   1\.0\n)(?:\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n"
-    + rb"0\.0   0\.0" + ROWS + rb"(\n1\.0   1\.0\n)?)?)?)?"
+    # The free-surface tables (a failure may stop them after any row) and the line feed that
+    # follows them when the last is complete.
+    + rb"(?:\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n" + table(b"0.0   0.0")
+    + rb"(?:\n\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n" + table(b"0.0   0.0")
+    + rb")?(\n)?)?"
     # The comparison, complete unless the file was cut.
     + rb"(?:\nCorresponding values without intermediate drain\.\.\.\nqc/kh = " + NUMBER
-    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n0\.0   0\.0" + ROWS
-    + rb"(\n1\.0   1\.0)?)?")
-BLOCK_START = b"\n\n*****\n"
-
-FS_PROFILE = re.compile(rb"\n\nSet No\. (-?\d+)\nx/L     \(1-y/h\)\n0\.0   1\.0" + ROWS
-                        + rb"(\n1\.0   0\.0\n\n)?")
-FS_COMPARISON = re.compile(rb"\nFree Surf\. W/o Int\. drain\.\.\.\nx/L     1-y/h\n0\.0   1\.0"
-                           + ROWS + rb"(\n1\.0   0\.0)?")
-
+    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n"
+    + table(b"0.0   0.0") + rb")?"
+    # A block ends where the next begins.
+    + rb"(?=\n\n\*\*\*\*\*\nInput set no\. |\Z)")
+REPORT_CLOSED = b"\n1.0   1.0"
+# The header of a table of the .fs file, with the set number of a profile. Split at these,
+# the file is its tables' rows from the fixed first row on, all checked and parsed at once;
+# a complete profile's rows are followed by two line feeds, the blank lines after it.
+FS_SEPARATOR = re.compile(rb"\n(?:\nSet No\. (-?\d+)\nx/L     \(1-y/h\)"
+                          rb"|Free Surf\. W/o Int\. drain\.\.\.\nx/L     1-y/h)\n")
+FS_PROFILE_START = b"\n\nSet No. "
+FS_FIRST = b"0.0   1.0"
+FS_CLOSED = b"\n1.0   0.0"
 TRC_HEADER = b"\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n"
 TRC_BAD_LINE = re.compile(rb"^(?!$|\*{10}$|Tracing on for input set no\. -?\d+$|-?\d+(?:   "
                           + REAL + rb"){12}$)", re.M)
@@ -82,23 +96,86 @@ def parse_reals(pieces):
         return numpy.fromstring(b" ".join(pieces), sep=" ")
 
 
-def parse_rows(text):
-    """The rows of table text ("\\nX   Y" each) as one n x 2 array, or None when a row is not
-    two numbers separated by three blanks."""
-    rows = text.count(b"\n")
-    if text.count(b" ") != 3 * rows or text.count(b"   ") != rows:
+def parse_rows(text, fixed):
+    """The lines of table text ("X   Y" each, joined by line feeds) as one n x 2 array, or None
+    when a line is not two numbers separated by three blanks, a number ends where none does,
+    or the text has other than `fixed` numbers that end in ".0" (the fixed rows' numbers, each
+    row one after the blanks and one at the end of its line; the program writes no other).
+
+    Numbers are read exactly as float() reads them. Text of plain decimals of at most 15
+    digits is read by pandas' C parser in a few threads; other text by numpy, in one.
+    """
+    skeleton = text.translate(None, _NUMBER_CHARACTERS)
+    rows = (len(skeleton) + 1) // 4
+    if (not text or skeleton != b"   \n" * (rows - 1) + b"   " or text.count(b"   ") != rows
+            or text.startswith(b" ") or text.endswith(b" ") or b"\n " in text
+            or b" \n" in text or text.count(b".0   ") != fixed
+            or text.count(b".0\n") + text.endswith(b".0") != fixed):
         return None
-    numbers = parse_reals([text])
-    if numbers.size != 2 * rows or text.translate(None, _ROW_CHARACTERS) or text.endswith(
-            (b".", b"e", b"-", b"+")) or b"X " in text.translate(_UNFINISHED):
+    shape = text.translate(_SHAPE)
+    if b"X" in shape or b"d" * 16 in shape:
+        if b"X " in text.translate(_UNFINISHED) or text.endswith(_UNFINISHED_END):
+            return None
+        numbers = parse_reals([text])
+        return numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
+    # pandas reads "5." as 5; "-" and "5-" it refuses.
+    if b". " in text or b".\n" in text or text.endswith(b"."):
         return None
-    return numbers.reshape(-1, 2)
+    return _parse_in_threads(text, rows)
 
 
-_ROW_CHARACTERS = b"-+.0123456789enaif \n"
+# The characters of numbers; what is left of a table's text without them is three blanks a
+# line, which tells that every line has two numbers, blanks between them only.
+_NUMBER_CHARACTERS = b"-+.0123456789aefin"
 # A number that ends in one of ".e+-" is never written, though numpy reads it: these become X
 # and a line feed a blank, so that one search finds them.
 _UNFINISHED = bytes.maketrans(b".e+-\n", b"XXXX ")
+_UNFINISHED_END = (b".", b"e", b"+", b"-")
+# Plain decimals (no exponent, nan or inf, no plus sign) of at most 15 digits pandas' C
+# parser reads exactly. It gathers the digits into a double, exact below 2**53, and scales it
+# by one power of ten, exact up to 1e22: one correctly rounded division, which is what
+# float() gives. In the shape of the text digits and points are d, any character of other
+# numbers X; a run of 16 d sends the text to numpy.
+_SHAPE = bytes(ord("d") if chr(c) in "0123456789." else c if chr(c) in " \n-" else ord("X")
+               for c in range(256))
+_CHUNK = 1 << 20
+_THREADS = max(1, min(8, os.cpu_count() or 1))
+
+
+def _parse_in_threads(text, rows):
+    """Rows of checked plain text by pandas' C parser, which leaves the interpreter lock while
+    it reads: pieces of about a MB in a few threads, each into its part of one array."""
+    import pandas
+
+    starts, lines = [0], [0]
+    while starts[-1] + _CHUNK < len(text):
+        cut = text.find(b"\n", starts[-1] + _CHUNK)
+        if cut < 0:
+            break
+        lines.append(lines[-1] + text.count(b"\n", starts[-1], cut) + 1)
+        starts.append(cut + 1)
+    bounds = list(zip(starts, starts[1:] + [len(text) + 1], lines, lines[1:] + [rows]))
+    out = numpy.empty((rows, 2))
+    view = memoryview(text)
+
+    def parse(bound):
+        start, stop, first, last = bound
+        try:
+            # Without markers of missing values an empty field is an error.
+            values = pandas.read_csv(io.BytesIO(view[start:stop - 1]), sep=" ",
+                                     skipinitialspace=True, header=None, dtype=numpy.float64,
+                                     na_filter=False, engine="c").to_numpy()
+        except (ValueError, pandas.errors.ParserError):
+            return False
+        if values.shape != (last - first, 2):
+            return False
+        out[first:last] = values
+        return True
+
+    if len(bounds) == 1:
+        return out if parse(bounds[0]) else None
+    with concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(bounds))) as pool:
+        return out if all(pool.map(parse, bounds)) else None
 
 
 def bad_line(pattern, body):

@@ -161,7 +161,7 @@ class SetReport:
 _POINT_F = {None: "EG", b"\nPoint F lies between C & E.": "CE",
             b"\nPoint F lies between G & I.": "GI"}
 _LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
-_BATCH = 4096  # blocks whose table numbers are parsed at once: few calls, little memory
+_BATCH = 16384  # blocks whose table numbers are parsed at once: few calls, little memory
 
 
 # The groups of a block's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
@@ -173,69 +173,67 @@ _INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
 
 
 def _tables(groups):
-    """A block's tables as (attribute, rows text, closed)."""
-    cde, cde_end, ghi_header, ghi, ghi_end, comparison_qc, comparison, comparison_end = \
-        groups[33:]
+    """A block's tables as (attribute, rows text from the fixed first row on, closed)."""
+    cde, _, ghi, _, _, comparison = groups[33:]
     tables = []
     if cde is not None:
-        tables.append(("cde", cde, cde_end is not None))
-        if ghi_header is not None:
-            tables.append(("ghi", ghi, ghi_end is not None))
-    if comparison_qc is not None:
-        tables.append(("comparison", comparison, comparison_end is not None))
+        tables.append(("cde", cde, cde.endswith(formats.REPORT_CLOSED)))
+        if ghi is not None:
+            tables.append(("ghi", ghi, ghi.endswith(formats.REPORT_CLOSED)))
+    if comparison is not None:
+        tables.append(("comparison", comparison, comparison.endswith(formats.REPORT_CLOSED)))
     return tables
 
 
 def _reports(path, data, blocks):
-    """SetReports of many blocks' groups, their numbers parsed at once: [(report, tables)]."""
-    values = formats.parse_reals([b" ".join(_scalars(g)) for g, _ in blocks])
+    """SetReports of many blocks (groups, tables, start), their numbers parsed at once and the
+    objects made column by column."""
+    groups = [g for g, _, _ in blocks]
+    values = formats.parse_reals([b" ".join(_scalars(g)) for g in groups])
     if values.size != len(blocks) * len(_SCALAR_GROUPS):
-        _located(path, data, _report_lines, blocks[0][1])
-    reports = []
-    for (groups, _), numbers in zip(blocks, values.reshape(len(blocks), -1).tolist()):
-        for i in _INTEGER_AT:
-            numbers[i] = int(numbers[i])
-        second = numbers[26]
-        hf_qci = (second, None) if groups[30] == b"hf/h" else (None, second)
-        report = SetReport(int(groups[0]), groups[1] is not None, *numbers[:11],
-                           groups[13] == b"on", *numbers[11:15], _POINT_F[groups[18]],
-                           *numbers[15:26], *hf_qci, numbers[27])
-        if groups[33] is not None:
-            report.profile_cut = groups[37] is None
-            if groups[35] is not None:
-                report.ghi_header = "yh/h" if groups[35] == b"h" else "yh/(h-h1)"
-        if groups[38] is not None:
-            report.comparison_qc_kh = float(groups[38])
-        reports.append((report, _tables(groups)))
-    return reports
+        _located(path, data, _report_lines, blocks[0][2])
+    values = values.reshape(len(blocks), -1)
+    columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
+               for i in range(values.shape[1])]
+    second = [label == b"hf/h" for label in map(operator.itemgetter(30), groups)]
+    hf_h = [v if s else None for v, s in zip(columns[26], second)]
+    qci_kh = [None if s else v for v, s in zip(columns[26], second)]
+    closed = formats.REPORT_CLOSED
+    empty = itertools.repeat(_EMPTY)
+    return list(map(
+        SetReport, [int(g[0]) for g in groups], [g[1] is not None for g in groups],
+        *columns[:11], [g[13] == b"on" for g in groups], *columns[11:15],
+        [_POINT_F[g[18]] for g in groups], *columns[15:26], hf_h, qci_kh, columns[27],
+        empty, empty,
+        [None if g[34] is None else "yh/h" if g[34] == b"h" else "yh/(h-h1)" for g in groups],
+        [None if g[37] is None else float(g[37]) for g in groups], empty,
+        [g[33] is not None and (g[35] is None or not g[35].endswith(closed)) for g in groups]))
 
 
-def _fill(path, data, pending, first=b"\n0.0   0.0", last=b"\n1.0   1.0", check=None):
+def _fill(path, data, pending, check):
     """Parses the rows of many tables at once into their objects' arrays (views of one).
 
-    pending holds (object, [(attribute, rows text, closed)], start); the arrays get the fixed
-    first row, the rows and, when closed, the fixed last row. Returns the layout of the
-    tables: their owners' positions in pending, attributes, row counts and closed flags.
+    pending holds (object, [(attribute, rows text, closed)], start); a table's text runs from
+    its fixed first row to its last row, the fixed last row when it is closed. Returns the
+    layout of the tables: their owners' positions in pending, attributes, row counts and
+    closed flags.
     """
-    pieces, owners, names = [], [], []
-    for position, (_, tables, _) in enumerate(pending):
-        for name, text, closed in tables:
-            # Each table is one piece, so that the line feeds of the joint text count its rows.
-            pieces.append(first + text + last if closed else first + text)
-            owners.append(position)
-            names.append(name)
-    text = b"".join(pieces)
-    numbers = formats.parse_rows(text)
+    owners = [position for position, (_, tables, _) in enumerate(pending) for _ in tables]
+    flat = [table for _, tables, _ in pending for table in tables]
+    names, pieces, closes = (list(column) for column in zip(*flat)) if flat else ([], [], [])
+    if not pieces:
+        return _EMPTY, owners, names, numpy.zeros(0, int), numpy.zeros(0, bool)
+    closes = numpy.array(closes, bool)
+    # The fixed first row of every table and the last of the closed ones.
+    numbers = formats.parse_rows(b"\n".join(pieces), len(pieces) + int(closes.sum()))
     if numbers is None:
         _located(path, data, check, pending[0][2])
-    ends = numpy.cumsum([len(piece) for piece in pieces])
-    feeds = numpy.flatnonzero(numpy.frombuffer(text, dtype=numpy.uint8) == 10)
-    counts = numpy.diff(numpy.searchsorted(feeds, ends), prepend=0)
+    counts = numpy.fromiter(map(bytes.count, pieces, itertools.repeat(b"\n")), int,
+                            len(pieces)) + 1
     stops = numpy.cumsum(counts)
     for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
                                            stops.tolist()):
         setattr(pending[position][0], name, numbers[start:stop])
-    closes = numpy.array([closed for _, tables, _ in pending for _, _, closed in tables], bool)
     return numbers, owners, names, counts, closes
 
 
@@ -329,9 +327,9 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     points = None if surface_points is None else iter(surface_points)
 
     def flush():
-        batch = [(report, tables, start) for (report, tables), (_, start) in
+        batch = [(report, tables, start) for report, (_, tables, start) in
                  zip(_reports(path, data, pending), pending)]
-        layout = _fill(path, data, batch, check=_report_lines)
+        layout = _fill(path, data, batch, _report_lines)
         counts = None
         if points is not None:
             counts = [int(n) for n in itertools.islice(points, len(batch))]
@@ -342,23 +340,29 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
         reports.extend(report for report, _, _ in batch)
         pending.clear()
 
-    while at < end:
-        match = formats.REPORT_BLOCK.match(data, at)
-        if match is None:
-            _located(path, data, _report_lines, at)
+    for match in formats.REPORT_BLOCK.finditer(data):
+        if match.start() != at:
+            break
         groups = match.groups()
+        tables = _tables(groups)
         stop = match.end()
+        cde, ghi, line_feed = groups[33], groups[35], groups[36]
+        # GHI follows a complete CDE only, and a line feed the last complete profile table.
+        if cde is not None and ((ghi is not None and not tables[0][2])
+                                or (line_feed is None) == tables[1 if ghi is not None else 0][2]):
+            _located(path, data, _report_lines, at)
         if stop == end:
-            open_table = next((name for name, _, closed in _tables(groups) if not closed), None)
+            open_table = next((name for name, _, closed in tables if not closed), None)
             if open_table == "comparison" or (open_table and not cut_last):
                 _cut_at_end(path, data, f"the {_LABELS[open_table]} table", int(groups[0]))
-        elif not data.startswith(formats.BLOCK_START, stop) or (
-                groups[38] is not None and groups[40] is None):
+        elif groups[38] is not None and not tables[-1][2]:
             _located(path, data, _report_lines, stop)
-        pending.append((groups, at))
+        pending.append((groups, tables, at))
         at = stop
         if len(pending) >= _BATCH:
             flush()
+    if at != end:
+        _located(path, data, _report_lines, at)
     if pending:
         flush()
     return reports
@@ -386,49 +390,53 @@ class Surface:
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
 
 
-class _Table:
-    """A table of the .fs file on its way to a Surface."""
-
-    __slots__ = ("kind", "number", "rows", "closed", "start")
-
-    def __init__(self, kind, number, closed, start):
-        self.kind, self.number, self.closed, self.start = kind, number, closed, start
-        self.rows = None
+_STRETCH = 1 << 23  # bytes of a .fs file split and parsed at once: few calls, little memory
 
 
 def _fs_tables(path, data, cut_last):
-    """The tables of a .fs file in order, their rows parsed."""
-    tables, pending, at, end = [], [], 0, len(data)
+    """The tables of a .fs file in order, as lists: the set numbers of the profiles (None for
+    a comparison), the rows parsed, and whether each ends in its fixed last row."""
+    numbers, rows, closes = [], [], []
+    at, end = 0, len(data)
     while at < end:
-        match = formats.FS_PROFILE.match(data, at)
-        if match is not None:
-            table = _Table("profile", int(match.group(1)), match.group(3) is not None, at)
-        else:
-            match = formats.FS_COMPARISON.match(data, at)
-            if match is None:
-                _located(path, data, fs_tables, at)
-            table = _Table("comparison", None, match.group(2) is not None, at)
-        stop = match.end()
-        if stop == end:
-            if not table.closed and (table.kind == "comparison" or not cut_last):
-                what = "a comparison table" if table.kind == "comparison" else "the profile"
-                _cut_at_end(path, data, what, table.number if table.number is not None
-                            else "unnamed")
-        elif not table.closed and table.kind == "comparison":
-            _located(path, data, fs_tables, stop)
-        elif not data.startswith(b"\n\nSet No. ", stop) and \
-                not data.startswith(b"\nFree Surf. W/o Int. drain...", stop):
-            _located(path, data, fs_tables, stop)
-        tables.append(table)
-        pending.append((table, [("rows", match.group(2 if table.kind == "profile" else 1),
-                                 table.closed)], at))
+        # A stretch ends where a profile's header begins.
+        stop = data.find(formats.FS_PROFILE_START, at + _STRETCH) if at + _STRETCH < end else -1
+        stop = end if stop < 0 else stop
+        parts = formats.FS_SEPARATOR.split(data[at:stop])
+        if parts[0] or len(parts) == 1:
+            _located(path, data, fs_tables, at)
+        names, bodies = parts[1::2], parts[2::2]
+        blanks = list(map(bytes.endswith, bodies, itertools.repeat(b"\n\n")))
+        bodies = [body[:-2] if blank else body for body, blank in zip(bodies, blanks)]
+        closed = list(map(bytes.endswith, bodies, itertools.repeat(formats.FS_CLOSED)))
+        # The blank lines follow the complete profiles, and only them; a comparison is
+        # complete but where the file was cut.
+        good = [blank == (name is not None and c) and body.startswith(formats.FS_FIRST)
+                and (c or name is not None or (stop == end and k == len(bodies) - 1))
+                for k, (name, body, blank, c) in enumerate(zip(names, bodies, blanks, closed))]
+        if not all(good):
+            _located(path, data, fs_tables, _fs_start(data, len(numbers) + good.index(False)))
+        parsed = formats.parse_rows(b"\n".join(bodies), len(bodies) + sum(closed))
+        if parsed is None:
+            _located(path, data, fs_tables, at)
+        if stop == end and not closed[-1] and (names[-1] is None or not cut_last):
+            what = "a comparison table" if names[-1] is None else "the profile"
+            _cut_at_end(path, data, what, "unnamed" if names[-1] is None else int(names[-1]))
+        ends = numpy.cumsum(numpy.fromiter(map(bytes.count, bodies, itertools.repeat(b"\n")),
+                                           int, len(bodies)) + 1).tolist()
+        rows.extend(map(parsed.__getitem__, map(slice, [0] + ends[:-1], ends)))
+        numbers.extend(None if name is None else int(name) for name in names)
+        closes.extend(closed)
         at = stop
-        if len(pending) >= _BATCH:
-            _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
-            pending = []
-    if pending:
-        _fill(path, data, pending, b"\n0.0   1.0", b"\n1.0   0.0", fs_tables)
-    return tables
+    return numbers, rows, closes
+
+
+def _fs_start(data, index):
+    """The byte position of the .fs file's table at index (its header), or the file's end."""
+    for k, match in enumerate(formats.FS_SEPARATOR.finditer(data)):
+        if k == index:
+            return match.start()
+    return len(data)
 
 
 def read_fs(path, report=None, cut_last: bool = False) -> list:
@@ -442,49 +450,47 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     profile that stops short at the end of the file (see read_out).
     """
     data = _bytes(path)
-    tables = _fs_tables(path, data, cut_last)
+    numbers, tables, closes = _fs_tables(path, data, cut_last)
     if report is None:
         surfaces = []
-        previous = None  # the table before, if it was a complete profile
-        for table in tables:
-            if table.kind == "profile":
-                surfaces.append(Surface(table.number, profile=table.rows))
-            elif previous == "complete profile":
-                surfaces[-1].comparison = table.rows
+        previous = False  # whether the table before is a complete profile
+        for number, rows, closed in zip(numbers, tables, closes):
+            if number is not None:
+                surfaces.append(Surface(number, profile=rows))
+            elif previous:
+                surfaces[-1].comparison = rows
             else:
-                surfaces.append(Surface(None, comparison=table.rows))
-            previous = "complete profile" if table.kind == "profile" and table.closed \
-                else table.kind
+                surfaces.append(Surface(None, comparison=rows))
+            previous = number is not None and closed
         return surfaces
     if not isinstance(report, (list, tuple)):
         report = read_out(report, cut_last=cut_last)
-    surfaces, position = [], 0
+    surfaces, position, count = [], 0, len(tables)
 
-    def take(kind, number, rows):
+    def take(profile, number, rows):
         nonlocal position
-        table = tables[position] if position < len(tables) else None
-        if table is None or table.kind != kind or (number is not None and
-                                                   table.number != number):
-            line = line_at(data, table.start) if table else line_at(data, len(data))
-            what = f"set {number}'s profile" if number is not None else "a comparison table"
-            raise FormatError(str(path), line, f"expected {what} as the report has it: the "
-                                               f"report and this file are not of the same run")
-        if len(table.rows) != rows:
-            raise FormatError(str(path), line_at(data, table.start),
-                              f"{'set ' + str(number) + chr(39) + 's profile' if number else 'a comparison table'} "
-                              f"has {len(table.rows)} rows, the report's tables {rows}")
+        what = f"set {number}'s profile" if profile else "a comparison table"
+        if position >= count or (numbers[position] is not None) != profile or (
+                profile and numbers[position] != number):
+            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
+                              f"expected {what} as the report has it: the report and this "
+                              f"file are not of the same run")
+        if len(tables[position]) != rows:
+            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
+                              f"{what} has {len(tables[position])} rows, the report's tables "
+                              f"{rows}")
         position += 1
-        return table.rows
+        return tables[position - 1]
 
     for entry in report:
         surface = Surface(entry.number)
         if len(entry.cde):
-            surface.profile = take("profile", entry.number, len(entry.cde) + len(entry.ghi))
+            surface.profile = take(True, entry.number, len(entry.cde) + len(entry.ghi))
         if entry.comparison_qc_kh is not None:
-            surface.comparison = take("comparison", None, len(entry.comparison))
+            surface.comparison = take(False, None, len(entry.comparison))
         surfaces.append(surface)
-    if position < len(tables):
-        raise FormatError(str(path), line_at(data, tables[position].start),
+    if position < count:
+        raise FormatError(str(path), line_at(data, _fs_start(data, position)),
                           "a table that the report does not have")
     return surfaces
 

@@ -107,6 +107,19 @@ class SpecialValues(TempDirTest):
         self.assertTrue(row["failed"])
 
 
+    def test_long_tables_read_exactly_as_float(self):
+        # Enough rows for the threaded parser's pieces; 6 digits at every scale the program
+        # prints, and 15 or 16 digits, where the parsing changes.
+        rng = numpy.random.default_rng(7)
+        values = [f"{v:.6g}" for v in rng.uniform(-1, 1, 60000) * 10.0 ** rng.integers(-6, 7, 60000)]
+        for extra in (["0.123456789012345", "-98765.4321098765"], ["0.1234567890123456"]):
+            with self.subTest(extra=extra):
+                texts = [t for t in values + extra if not t.endswith(".0")]
+                rows = "".join(f"0.{k + 1}   {t}\n" for k, t in enumerate(texts))
+                path = self.write("long.fs", f"\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n{rows}1.0   0.0\n\n")
+                profile = vantrel.read_fs(path)[0].profile
+                self.assertEqual(profile[1:-1, 1].tolist(), [float(t) for t in texts])
+
 class DamagedFiles(TempDirTest):
     # (golden file, text to find, its replacement or None to cut the file there, error)
     CASES = [
