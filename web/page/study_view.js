@@ -69,21 +69,25 @@ export function setRanges(total, parts) {
 
 /** The parts joined in range order, up to and with the first part that ended with status 1. */
 export function joinParts(parts) {
-  const files = {};
-  const join = (name, bytes) => {
-    const old = files[name] ?? new Uint8Array(0);
-    const joined = new Uint8Array(old.length + bytes.length);
-    joined.set(old);
-    joined.set(bytes, old.length);
-    files[name] = joined;
-  };
+  const pieces = {};
+  const add = (name, bytes) => (pieces[name] ??= []).push(bytes);
   let status = 0;
   for (const part of parts) {
-    for (const [name, bytes] of Object.entries(part.files)) join(name, bytes);
-    join("stdout.txt", part.stdout);
-    join("stderr.txt", part.stderr);
+    for (const [name, bytes] of Object.entries(part.files)) add(name, bytes);
+    add("stdout.txt", part.stdout);
+    add("stderr.txt", part.stderr);
     status = part.status;
     if (status !== 0) break;
+  }
+  const files = {};
+  for (const [name, list] of Object.entries(pieces)) {
+    const joined = new Uint8Array(list.reduce((length, bytes) => length + bytes.length, 0));
+    let at = 0;
+    for (const bytes of list) {
+      joined.set(bytes, at);
+      at += bytes.length;
+    }
+    files[name] = joined;
   }
   return { files, status };
 }
@@ -123,7 +127,9 @@ export function setUpStudyView() {
     status.textContent = "Cancelled.";
   });
 
-  const runStudy = async () => {
+  // started: the time of the click (or of the page's load, for a study in the address); the
+  // time shown runs from it to the frame that shows the results.
+  const runStudy = async (started = performance.now()) => {
     stop();
     const values = fieldValues(form);
     const study = studyValues(form);
@@ -153,7 +159,6 @@ export function setUpStudyView() {
     const starts = ranges.map((r) => Number(r.split(":")[0]));
     progress.max = sets.length;
     progress.value = 0;
-    const started = performance.now();
     status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
     runButton.disabled = true;
     cancelButton.disabled = false;
@@ -175,10 +180,12 @@ export function setUpStudyView() {
     };
     try {
       await Promise.all(Array.from({ length: workers }, lane));
-      const seconds = (performance.now() - started) / 1000;
       const joined = joinParts(parts);
       progress.value = progress.max;
       show(joined, sets, form, deck, refused);
+      await nextFrame();
+      const seconds = (performance.now() - started) / 1000;
+      if (current !== job || job.stopped) return;
       status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
         `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
     } catch (error) {
@@ -194,7 +201,7 @@ export function setUpStudyView() {
   };
   form.addEventListener("submit", (event) => {
     event.preventDefault();
-    runStudy();
+    runStudy(event.timeStamp);
   });
 
   // A study in the address is run again, as a link to a case solves it.
@@ -204,6 +211,14 @@ export function setUpStudyView() {
     markVaried();
     runStudy();
   }
+}
+
+/** Resolves once the browser has drawn the page as it is now: the frame after this task. */
+function nextFrame() {
+  return new Promise((resolve) => {
+    if (document.hidden) resolve();  // a hidden page draws nothing
+    else requestAnimationFrame(() => setTimeout(resolve));
+  });
 }
 
 function show(joined, sets, form, deck, refused) {
