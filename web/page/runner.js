@@ -81,8 +81,10 @@ function workerSource() {
 
 // Workers that have read the engine's text and wait for a run, one per hardware thread, so that
 // a run does not wait for a worker to start. Each run makes a fresh instance of the engine; a
-// worker goes back to the spares after its run, and a cancelled or failed one is ended.
+// worker goes back to the spares after its run (unless they are complete without it), and a
+// cancelled or failed one is ended.
 const spares = [];
+const spareCount = () => navigator.hardwareConcurrency || 2;
 
 function newWorker() {
   if (workerUrl === null) {
@@ -91,10 +93,16 @@ function newWorker() {
   return new Worker(workerUrl);
 }
 
-/** Compiles the engine and starts the spare workers. */
-export function warmUp() {
+/**
+ * Compiles the engine, starts the spare workers and solves `deck` once, its results left
+ * unread: the browser first runs WebAssembly from a quick compilation and optimises each function
+ * only once it has run for a while, so without it the first run of the page would solve its
+ * first sets at half speed.
+ */
+export function warmUp(deck) {
   engineModule();
-  while (spares.length < (navigator.hardwareConcurrency || 2)) spares.push(newWorker());
+  while (spares.length < spareCount()) spares.push(newWorker());
+  runProgram(["--jobs", "1", "warm-up.in"], { "warm-up.in": textBytes(deck) }).promise.catch(() => {});
 }
 
 
@@ -110,7 +118,7 @@ export function runProgram(args, files, onProgress = () => {}) {
     if (ended) return;
     ended = true;
     worker.onmessage = worker.onerror = null;
-    if (reusable) spares.push(worker);
+    if (reusable && spares.length < spareCount()) spares.push(worker);
     else worker.terminate();
   };
   const promise = new Promise((resolve, reject) => {
