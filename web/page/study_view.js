@@ -237,19 +237,30 @@ function showTable(table, header, lines) {
     });
   }
   table.style.setProperty("--columns", widths.map((w) => `calc(${w}ch + 16px)`).join(" "));
-  const row = (cells, role, className) => {
+  // Each row a copy of an empty one, which is quicker than building its cells one by one.
+  const emptyRow = (role, className) => {
     const div = document.createElement("div");
     div.className = className;
     div.setAttribute("role", "row");
-    for (const c of cells) {
+    for (let i = 0; i < header.length; i++) {
       const cell = document.createElement("span");
       cell.setAttribute("role", role);
-      cell.textContent = c;
       div.append(cell);
     }
     return div;
   };
-  const blocks = [row(header, "columnheader", "row head")];
+  const empty = { head: emptyRow("columnheader", "row head"), row: emptyRow("cell", "row"),
+    failed: emptyRow("cell", "row failed") };
+  const row = (cells, kind) => {
+    const div = empty[kind].cloneNode(true);
+    let cell = div.firstChild;
+    for (const c of cells) {
+      cell.textContent = c;
+      cell = cell.nextSibling;
+    }
+    return div;
+  };
+  const blocks = [row(header, "head")];
   for (let first = 0; first < lines.length; first += BLOCK_ROWS) {
     const block = document.createElement("div");
     block.className = "block";
@@ -257,7 +268,7 @@ function showTable(table, header, lines) {
     const count = Math.min(BLOCK_ROWS, lines.length - first);
     block.style.setProperty("--rows", count);
     for (let i = first; i < first + count; i++) {
-      block.append(row(lines[i].cells, "cell", lines[i].failed ? "row failed" : "row"));
+      block.append(row(lines[i].cells, lines[i].failed ? "failed" : "row"));
     }
     blocks.push(block);
   }
