@@ -57,10 +57,12 @@ export function studySets(fixed, sweepName, sweep, levelName, levels) {
 /**
  * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
  * of the sets still to hand out, so that the ranges shrink towards the end and the workers finish
- * together.
+ * together, but not below three sets (each run reads the whole deck) unless the study is short.
  */
 export function rangeEnd(first, total, workers) {
-  return Math.min(total, first - 1 + Math.ceil((total - first + 1) / workers));
+  const least = Math.max(1, Math.min(3, Math.floor(total / workers)));
+  const size = Math.max(least, Math.ceil((total - first + 1) / workers));
+  return Math.min(total, first - 1 + size);
 }
 
 /** The parts joined in range order, up to and with the first part that ended with status 1. */
