@@ -150,7 +150,7 @@ export function setUpStudyView() {
     const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
     const bytes = textBytes(deck);
     const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
-    // Ranges handed out as workers finish (see nextRange), so that a range of slow sets does not
+    // Ranges handed out as workers finish (see rangeEnd), so that a range of slow sets does not
     // hold up the others; parts[k] is the run of ranges[k], starting at set starts[k].
     const ranges = [];
     const starts = [];
