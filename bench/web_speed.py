@@ -5,7 +5,9 @@ RUNS, default 5):
    example batch at P 10000 and at P 20000; the difference of the two decks is the time of the
    added samples alone, without start-up;
 2. a 1000-set study in headless Chromium (one worker per hardware thread, as the page runs it)
-   against `vantrel --jobs N` on the same deck, N the page's worker count.
+   against `vantrel --jobs N` on the same deck, N the page's worker count. The page's time is the
+   one its status line gives: from the click on Run study to the frame that shows the chart and
+   the table, with the parts joined and the downloads ready.
 usage: bench/web_speed.py NATIVE_VANTREL WEB_DIR [RUNS]   (WEB_DIR from web/build.sh)"""
 import pathlib
 import statistics

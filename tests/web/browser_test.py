@@ -159,6 +159,13 @@ class Page(unittest.TestCase):
         for number, x, y in points:
             row = rows[int(number) - 1]
             self.assertEqual((float(x), y), (float(row[1]), row[6]), f"point of set {number}")
+        # The table: the header, then a row per set with its data line's results.
+        table = self.driver.execute_script(
+            "return [...document.querySelectorAll('#study-table [role=row]')]"
+            ".map(row => [...row.children].map(cell => cell.textContent))")
+        self.assertEqual(len(table), 1 + len(rows))
+        for cells, row in zip(table[1:], rows):
+            self.assertEqual([cells[0], *cells[3:7]], [row[0], *row[6:10]], f"row of set {row[0]}")
         # The address holds the study: opening it again runs it again.
         fragment = self.driver.execute_script("return location.hash")
         self.open(origin, fragment)

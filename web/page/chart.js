@@ -96,12 +96,16 @@ export function lineChart(series, options) {
       }));
     }
     if (!s.dashed) {
+      // Copies of one marker: a study may draw thousands.
+      const marker = element("circle", { r: 2.6, fill: colour, class: "point" });
       for (const p of s.points) {
-        group.append(element("circle", {
-          cx: px(p.x), cy: py(p.y), r: 2.6, fill: colour, class: "point",
-          "data-x": p.xText ?? String(p.x), "data-y": p.yText ?? String(p.y),
-          ...(p.set !== undefined ? { "data-set": p.set } : {}),
-        }));
+        const circle = marker.cloneNode(false);
+        circle.setAttribute("cx", px(p.x));
+        circle.setAttribute("cy", py(p.y));
+        circle.setAttribute("data-x", p.xText ?? String(p.x));
+        circle.setAttribute("data-y", p.yText ?? String(p.y));
+        if (p.set !== undefined) circle.setAttribute("data-set", p.set);
+        group.append(circle);
       }
     }
     svg.append(group);

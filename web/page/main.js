@@ -2,7 +2,7 @@
 import { setUpCaseView } from "./case_view.js";
 import { setUpStudyView } from "./study_view.js";
 import { setUpFileView } from "./file_view.js";
-import { fromFragment } from "./deck.js";
+import { EXAMPLE_SET, SETTINGS, fromFragment, setLine, settingLines } from "./deck.js";
 import { warmUp } from "./runner.js";
 
 function showView(name) {
@@ -21,7 +21,10 @@ function start() {
       "or this browser has no Web Workers.";
     message.hidden = false;
   } else {
-    warmUp();
+    // The example at four levels of h1/h: the three kinds of case, the surfaces and the comparison.
+    const settings = Object.fromEntries(SETTINGS.map((s) => [s.letter, s.initial]));
+    warmUp(settingLines(settings) +
+      ["0.25", "0.5", "0.75", "1"].map((h1_h) => setLine({ ...EXAMPLE_SET, h1_h })).join(""));
   }
   for (const button of document.querySelectorAll("nav button")) {
     button.addEventListener("click", () => showView(button.dataset.view));

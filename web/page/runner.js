@@ -2,30 +2,30 @@
 // a folder may not start workers from its own files): each run in a fresh instance of the
 // engine, its files in memory. The page compiles the WebAssembly once for every worker.
 
-/** The worker's side, sent as text: each message one run of main() in a fresh engine. */
+/**
+ * The worker's side, sent as text: each message one run of main() in a fresh engine. The engine
+ * of the next run is made as soon as a run is done, while the worker waits for its next message.
+ */
 function workerMain() {
-  self.onmessage = async (event) => {
-    const { args, files, module } = event.data;
-    const terminal = [];  // bytes of both streams in the order written, as a terminal shows them
-    const stdout = [];
-    const stderr = [];
-    let tail = "";
-    const banner = /For Input Set No\. (\d+) \.\.\.$/;
-    const engine = await createVantrel({
+  const banner = /For Input Set No\. (\d+) \.\.\.$/;
+  const newEngine = (module) => {
+    // Bytes of both streams in the order written (as a terminal shows them), and of each.
+    const run = { terminal: [], stdout: [], stderr: [], tail: "" };
+    run.engine = createVantrel({
       noInitialRun: true,
       stdin: () => null,
       stdout: (byte) => {
         if (byte === null) return;
-        stdout.push(byte);
-        terminal.push(byte);
-        tail = (tail + String.fromCharCode(byte)).slice(-40);
-        const match = byte === 46 && banner.exec(tail);
+        run.stdout.push(byte);
+        run.terminal.push(byte);
+        run.tail = (run.tail + String.fromCharCode(byte)).slice(-40);
+        const match = byte === 46 && banner.exec(run.tail);
         if (match) self.postMessage({ type: "progress", set: Number(match[1]) });
       },
       stderr: (byte) => {
         if (byte === null) return;
-        stderr.push(byte);
-        terminal.push(byte);
+        run.stderr.push(byte);
+        run.terminal.push(byte);
       },
       print: () => {},
       printErr: () => {},
@@ -34,6 +34,14 @@ function workerMain() {
         return {};
       },
     });
+    return run;
+  };
+  let ready = null;
+  self.onmessage = async (event) => {
+    const { args, files, module } = event.data;
+    const run = ready ?? newEngine(module);
+    ready = null;
+    const engine = await run.engine;
     engine.FS.mkdir("/run");
     engine.FS.chdir("/run");
     for (const [name, bytes] of Object.entries(files)) engine.FS.writeFile(name, bytes);
@@ -49,14 +57,18 @@ function workerMain() {
       if (name === "." || name === ".." || name in files) continue;
       if (engine.FS.isFile(engine.FS.stat(name).mode)) written[name] = engine.FS.readFile(name);
     }
-    self.postMessage({
+    const message = {
       type: "done",
       status,
-      console: new Uint8Array(terminal),
-      stdout: new Uint8Array(stdout),
-      stderr: new Uint8Array(stderr),
+      console: new Uint8Array(run.terminal),
+      stdout: new Uint8Array(run.stdout),
+      stderr: new Uint8Array(run.stderr),
       files: written,
-    });
+    };
+    // Each array has a buffer of its own: handed over, not copied.
+    self.postMessage(message, [message.console, message.stdout, message.stderr,
+      ...Object.values(written)].map((bytes) => bytes.buffer));
+    ready = newEngine(module);
   };
 }
 
@@ -81,8 +93,10 @@ function workerSource() {
 
 // Workers that have read the engine's text and wait for a run, one per hardware thread, so that
 // a run does not wait for a worker to start. Each run makes a fresh instance of the engine; a
-// worker goes back to the spares after its run, and a cancelled or failed one is ended.
+// worker goes back to the spares after its run (unless they are complete without it), and a
+// cancelled or failed one is ended.
 const spares = [];
+const spareCount = () => navigator.hardwareConcurrency || 2;
 
 function newWorker() {
   if (workerUrl === null) {
@@ -91,10 +105,16 @@ function newWorker() {
   return new Worker(workerUrl);
 }
 
-/** Compiles the engine and starts the spare workers. */
-export function warmUp() {
+/**
+ * Compiles the engine, starts the spare workers and solves `deck` once, its results left
+ * unread: the browser first runs WebAssembly from a quick compilation and optimises each function
+ * only once it has run for a while, so without it the first run of the page would solve its
+ * first sets at half speed.
+ */
+export function warmUp(deck) {
   engineModule();
-  while (spares.length < (navigator.hardwareConcurrency || 2)) spares.push(newWorker());
+  while (spares.length < spareCount()) spares.push(newWorker());
+  runProgram(["--jobs", "1", "warm-up.in"], { "warm-up.in": textBytes(deck) }).promise.catch(() => {});
 }
 
 
@@ -110,7 +130,7 @@ export function runProgram(args, files, onProgress = () => {}) {
     if (ended) return;
     ended = true;
     worker.onmessage = worker.onerror = null;
-    if (reusable) spares.push(worker);
+    if (reusable && spares.length < spareCount()) spares.push(worker);
     else worker.terminate();
   };
   const promise = new Promise((resolve, reject) => {

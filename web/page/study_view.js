@@ -54,36 +54,38 @@ export function studySets(fixed, sweepName, sweep, levelName, levels) {
   return { sets, refused };
 }
 
-/** Splits sets 1..total into `parts` consecutive --sets ranges, the last open-ended. */
-export function setRanges(total, parts) {
-  const ranges = [];
-  let first = 1;
-  for (let k = 0; k < parts; k++) {
-    const size = Math.floor(total / parts) + (k < total % parts ? 1 : 0);
-    if (size === 0) continue;
-    ranges.push(k === parts - 1 || first + size - 1 === total ? `${first}:` : `${first}:${first + size - 1}`);
-    first += size;
-  }
-  return ranges;
+/**
+ * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
+ * of the sets still to hand out, so that the ranges shrink towards the end and the workers finish
+ * together, but not below three sets (each run reads the whole deck) unless the study is short.
+ */
+export function rangeEnd(first, total, workers) {
+  const least = Math.max(1, Math.min(3, Math.floor(total / workers)));
+  const size = Math.max(least, Math.ceil((total - first + 1) / workers));
+  return Math.min(total, first - 1 + size);
 }
 
 /** The parts joined in range order, up to and with the first part that ended with status 1. */
 export function joinParts(parts) {
-  const files = {};
-  const join = (name, bytes) => {
-    const old = files[name] ?? new Uint8Array(0);
-    const joined = new Uint8Array(old.length + bytes.length);
-    joined.set(old);
-    joined.set(bytes, old.length);
-    files[name] = joined;
-  };
+  const pieces = {};
+  const add = (name, bytes) => (pieces[name] ??= []).push(bytes);
   let status = 0;
   for (const part of parts) {
-    for (const [name, bytes] of Object.entries(part.files)) join(name, bytes);
-    join("stdout.txt", part.stdout);
-    join("stderr.txt", part.stderr);
+    for (const [name, bytes] of Object.entries(part.files)) add(name, bytes);
+    add("stdout.txt", part.stdout);
+    add("stderr.txt", part.stderr);
     status = part.status;
     if (status !== 0) break;
+  }
+  const files = {};
+  for (const [name, list] of Object.entries(pieces)) {
+    const joined = new Uint8Array(list.reduce((length, bytes) => length + bytes.length, 0));
+    let at = 0;
+    for (const bytes of list) {
+      joined.set(bytes, at);
+      at += bytes.length;
+    }
+    files[name] = joined;
   }
   return { files, status };
 }
@@ -123,7 +125,9 @@ export function setUpStudyView() {
     status.textContent = "Cancelled.";
   });
 
-  const runStudy = async () => {
+  // started: the time of the click (or of the page's load, for a study in the address); the
+  // time shown runs from it to the frame that shows the results.
+  const runStudy = async (started = performance.now()) => {
     stop();
     const values = fieldValues(form);
     const study = studyValues(form);
@@ -146,24 +150,28 @@ export function setUpStudyView() {
     const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
     const bytes = textBytes(deck);
     const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
-    // A few ranges for each worker, handed out as workers finish, so that a range of slow sets
-    // does not hold up the others.
-    const ranges = setRanges(sets.length, Math.min(sets.length, 4 * workers));
-    const done = new Array(ranges.length).fill(0);
-    const starts = ranges.map((r) => Number(r.split(":")[0]));
+    // Ranges handed out as workers finish (see rangeEnd), so that a range of slow sets does not
+    // hold up the others; parts[k] is the run of ranges[k], starting at set starts[k].
+    const ranges = [];
+    const starts = [];
+    const done = [];
     progress.max = sets.length;
     progress.value = 0;
-    const started = performance.now();
     status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
     runButton.disabled = true;
     cancelButton.disabled = false;
-    const parts = new Array(ranges.length);
+    const parts = [];
     const job = { runs: [], stopped: false };
     current = job;
-    let next = 0;
+    let next = 1;  // the first set not yet handed out
     const lane = async () => {
-      while (next < ranges.length && !job.stopped) {
-        const k = next++;
+      while (next <= sets.length && !job.stopped) {
+        const k = ranges.length;
+        const last = rangeEnd(next, sets.length, workers);
+        ranges.push(last === sets.length ? `${next}:` : `${next}:${last}`);  // the last open-ended
+        starts.push(next);
+        done.push(0);
+        next = last + 1;
         const run = runProgram(["--jobs", "1", "--sets", ranges[k], "study.in"],
           { "study.in": bytes }, (set) => {
             done[k] = set - starts[k];
@@ -175,10 +183,12 @@ export function setUpStudyView() {
     };
     try {
       await Promise.all(Array.from({ length: workers }, lane));
-      const seconds = (performance.now() - started) / 1000;
       const joined = joinParts(parts);
       progress.value = progress.max;
       show(joined, sets, form, deck, refused);
+      await nextFrame();
+      const seconds = (performance.now() - started) / 1000;
+      if (current !== job || job.stopped) return;
       status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
         `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
     } catch (error) {
@@ -194,7 +204,7 @@ export function setUpStudyView() {
   };
   form.addEventListener("submit", (event) => {
     event.preventDefault();
-    runStudy();
+    runStudy(event.timeStamp);
   });
 
   // A study in the address is run again, as a link to a case solves it.
@@ -204,6 +214,67 @@ export function setUpStudyView() {
     markVaried();
     runStudy();
   }
+}
+
+/** Resolves once the browser has drawn the page as it is now: the frame after this task. */
+function nextFrame() {
+  return new Promise((resolve) => {
+    if (document.hidden) resolve();  // a hidden page draws nothing
+    else requestAnimationFrame(() => setTimeout(resolve));
+  });
+}
+
+/**
+ * The table of the study: a header row and blocks of BLOCK_ROWS rows, each column as wide as its
+ * longest text. The browser lays out and draws a block only when it is scrolled into view
+ * (content-visibility), so a long study is shown at once.
+ */
+const BLOCK_ROWS = 50;
+
+function showTable(table, header, lines) {
+  const widths = header.map((h) => String(h).length);
+  for (const { cells } of lines) {
+    cells.forEach((c, i) => {
+      widths[i] = Math.max(widths[i], String(c).length);
+    });
+  }
+  table.style.setProperty("--columns", widths.map((w) => `calc(${w}ch + 16px)`).join(" "));
+  // Each row a copy of an empty one, which is quicker than building its cells one by one.
+  const emptyRow = (role, className) => {
+    const div = document.createElement("div");
+    div.className = className;
+    div.setAttribute("role", "row");
+    for (let i = 0; i < header.length; i++) {
+      const cell = document.createElement("span");
+      cell.setAttribute("role", role);
+      div.append(cell);
+    }
+    return div;
+  };
+  const empty = { head: emptyRow("columnheader", "row head"), row: emptyRow("cell", "row"),
+    failed: emptyRow("cell", "row failed") };
+  const row = (cells, kind) => {
+    const div = empty[kind].cloneNode(true);
+    let cell = div.firstChild;
+    for (const c of cells) {
+      cell.textContent = c;
+      cell = cell.nextSibling;
+    }
+    return div;
+  };
+  const blocks = [row(header, "head")];
+  for (let first = 0; first < lines.length; first += BLOCK_ROWS) {
+    const block = document.createElement("div");
+    block.className = "block";
+    block.setAttribute("role", "rowgroup");
+    const count = Math.min(BLOCK_ROWS, lines.length - first);
+    block.style.setProperty("--rows", count);
+    for (let i = first; i < first + count; i++) {
+      block.append(row(lines[i].cells, lines[i].failed ? "failed" : "row"));
+    }
+    blocks.push(block);
+  }
+  table.replaceChildren(...blocks);
 }
 
 function show(joined, sets, form, deck, refused) {
@@ -241,25 +312,17 @@ function show(joined, sets, form, deck, refused) {
       xLabel: label(sweepName), yLabel: LABELS[result], logX: form.steps.value === "log",
     }));
   }
-  const table = document.getElementById("study-table");
   const header = ["Set", label(levelName), label(sweepName), "qc/kh", "qci/kh", "hf/h", "qd/kh", ""];
   const csv = [["set", levelName, sweepName, "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"].join(",")];
-  const head = document.createElement("tr");
-  for (const h of header) head.append(Object.assign(document.createElement("th"), { textContent: h }));
-  const body = [head];
+  const lines = [];
   for (const row of rows) {
     const set = sets[row.set - 1] ?? { level: "", x: "" };
     const cells = [String(row.set), set.level, set.x, row.texts.qc_kh, row.texts.qci_kh, row.texts.hf_h,
       row.texts.qd_kh];
     csv.push([...cells, row.failed ? "1" : "0"].join(","));
-    const tr = document.createElement("tr");
-    if (row.failed) tr.className = "failed";
-    for (const c of [...cells, row.failed ? "failed" : ""]) {
-      tr.append(Object.assign(document.createElement("td"), { textContent: c }));
-    }
-    body.push(tr);
+    lines.push({ cells: [...cells, row.failed ? "failed" : ""], failed: row.failed });
   }
-  table.replaceChildren(...body);
+  showTable(document.getElementById("study-table"), header, lines);
   const files = { "study.csv": textBytes(`${csv.join("\n")}\n`), "study.in": textBytes(deck), ...joined.files };
   showDownloads(document.getElementById("study-downloads"), files);
 }
