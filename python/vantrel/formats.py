@@ -15,15 +15,6 @@ import numpy
 REAL = rb"-?(?:\d+(?:\.\d*[1-9])?(?:e[+-]\d{3,})?|nan|inf)"
 
 
-# A table is matched as its fixed first row and then a run of the characters rows are made
-# of, which ends on a character other than a line feed: one step per table instead of one
-# per row. The rows are then checked in bulk (parse_rows), and the fixed last row is told by
-# its text.
-def table(first_row):
-    """The pattern of a table's rows, from its fixed first row on, as one group."""
-    return b"(" + re.escape(first_row) + rb"(?:\n[-+.0-9aefin \n]*[-+.0-9aefin ])?)"
-
-
 DAT_HEADER = b"Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n"
 # A line that is not what the pattern says (searched line by line: a pattern of the whole
 # file would keep a backtracking stack of every line).
@@ -46,25 +37,29 @@ def _field(label, integer=False):
     return rb"\n" + re.escape(label.encode()) + (rb"(-?\d+)" if integer else NUMBER)
 
 
-REPORT_BLOCK = re.compile(
-    rb"\n\n\*\*\*\*\*\nInput set no\. (-?\d+)(\nThere was error in this set\.\.\.)?"
+# A block's head, from its set number to the line feed after qd/kh. The heads of many blocks
+# are matched at once, each between two NULs (a byte the program never writes).
+REPORT_HEAD = re.compile(
+    rb"\x00(-?\d+)(\nThere was error in this set\.\.\.)?"
     + b"".join(_field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
     + rb"\nTrace is = (on|off)"
     + b"".join(_field(f"{name} = ") for name in ("tc", "tg", "ti", "tf"))
     + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
     + b"".join(_field(f"I{k} = ") for k in range(1, 11))
-    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + NUMBER + _field("qd/kh = ") + rb"\n"
-    # The free-surface tables (a failure may stop them after any row) and the line feed that
-    # follows them when the last is complete.
-    + rb"(?:\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n" + table(b"0.0   0.0")
-    + rb"(?:\n\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n" + table(b"0.0   0.0")
-    + rb")?(\n)?)?"
-    # The comparison, complete unless the file was cut.
-    + rb"(?:\nCorresponding values without intermediate drain\.\.\.\nqc/kh = " + NUMBER
-    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n"
-    + table(b"0.0   0.0") + rb")?"
-    # A block ends where the next begins.
-    + rb"(?=\n\n\*\*\*\*\*\nInput set no\. |\Z)")
+    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + NUMBER + _field("qd/kh = ") + rb"\n(?=\x00)")
+# What a report is split at: the start of a block (its head follows), and the headers of the
+# free-surface tables CDE and GHI and of the comparison, each followed by its table's rows
+# from the fixed first row on. The groups tell them apart: an empty one for a block and for
+# CDE, GHI's column header and the comparison's qc/kh. A block ends in a line feed, as does a
+# profile's last table when it is complete; a GHI table follows a complete CDE table at once.
+REPORT_BLOCK_START = b"\n\n*****\nInput set no. "
+REPORT_SEPARATOR = re.compile(
+    re.escape(REPORT_BLOCK_START) + b"()"
+    + rb"|\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n()"
+    + rb"|\n\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n"
+    + rb"|\nCorresponding values without intermediate drain\.\.\.\nqc/kh = " + NUMBER
+    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n")
+REPORT_FIRST = b"0.0   0.0"
 REPORT_CLOSED = b"\n1.0   1.0"
 # The header of a table of the .fs file, with the set number of a profile. Split at these,
 # the file is its tables' rows from the fixed first row on, all checked and parsed at once;
