@@ -100,23 +100,34 @@ def parse_rows(text, fixed):
     Numbers are read exactly as float() reads them. Text of plain decimals of at most 15
     digits is read by pandas' C parser in a few threads; other text by numpy, in one.
     """
+    return start_rows(text, fixed)()
+
+
+def start_rows(text, fixed):
+    """parse_rows begun: the text is checked at once, and plain text left to the threads that
+    read it. Returns the function that waits for them and gives parse_rows' result."""
     skeleton = text.translate(None, _NUMBER_CHARACTERS)
     rows = (len(skeleton) + 1) // 4
     if (not text or skeleton != b"   \n" * (rows - 1) + b"   " or text.count(b"   ") != rows
             or text.startswith(b" ") or text.endswith(b" ") or b"\n " in text
             or b" \n" in text or text.count(b".0   ") != fixed
             or text.count(b".0\n") + text.endswith(b".0") != fixed):
-        return None
+        return _NONE
     shape = text.translate(_SHAPE)
     if b"X" in shape or b"d" * 16 in shape:
         if b"X " in text.translate(_UNFINISHED) or text.endswith(_UNFINISHED_END):
-            return None
+            return _NONE
         numbers = parse_reals([text])
-        return numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
+        numbers = numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
+        return lambda: numbers
     # pandas reads "5." as 5; "-" and "5-" it refuses.
     if b". " in text or b".\n" in text or text.endswith(b"."):
-        return None
+        return _NONE
     return _parse_in_threads(text, rows)
+
+
+def _NONE():
+    return None
 
 
 # The characters of numbers; what is left of a table's text without them is three blanks a
@@ -139,7 +150,8 @@ _THREADS = max(1, min(8, os.cpu_count() or 1))
 
 def _parse_in_threads(text, rows):
     """Rows of checked plain text by pandas' C parser, which leaves the interpreter lock while
-    it reads: pieces of about a MB in a few threads, each into its part of one array."""
+    it reads: pieces of about a MB in a few threads, each into its part of one array. Returns
+    the function that waits for the threads and gives the array, or None."""
     import pandas
 
     starts, lines = [0], [0]
@@ -167,10 +179,10 @@ def _parse_in_threads(text, rows):
         out[first:last] = values
         return True
 
-    if len(bounds) == 1:
-        return out if parse(bounds[0]) else None
-    with concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(bounds))) as pool:
-        return out if all(pool.map(parse, bounds)) else None
+    pool = concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(bounds)))
+    done = [pool.submit(parse, bound) for bound in bounds]
+    pool.shutdown(wait=False)  # its threads end when they have read their pieces
+    return lambda: out if all(future.result() for future in done) else None
 
 
 def bad_line(pattern, body):

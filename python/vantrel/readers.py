@@ -248,6 +248,9 @@ def _report_stretch(path, data, at, stop, cut_last, first):
             _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
                         int(fields[-1][0]))
 
+    # The tables' rows are read in threads meanwhile: their fixed first rows, and the last
+    # rows of the complete ones.
+    rows = formats.start_rows(b"\n".join(tables), len(tables) + sum(closes)) if tables else None
     # The heads' numbers and the comparisons' discharges, all at once.
     count = len(fields)
     values = formats.parse_reals(
@@ -283,13 +286,12 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     closes = numpy.array(closes, bool)
     if not tables:
         return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
-    # The fixed first row of every table and the last of the complete ones.
-    numbers = formats.parse_rows(b"\n".join(tables), len(tables) + int(closes.sum()))
-    if numbers is None:
-        _located(path, data, _report_lines, at)
     counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
                             len(tables)) + 1
     ends = numpy.cumsum(counts).tolist()
+    numbers = rows()
+    if numbers is None:
+        _located(path, data, _report_lines, at)
     rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
     collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
     return reports, (numbers, owners, names, counts, closes)
@@ -313,8 +315,7 @@ def _check_tables(path, data, reports, layout, points, first):
     wrong = checked & numpy.where(closed, counts != n + 1, counts > n)
     starts = numpy.concatenate(([0], numpy.cumsum(counts)[:-1]))
     ok = checked & ~wrong
-    keys = numpy.unique(numpy.stack([n[ok], counts[ok]], axis=1), axis=0)
-    for size, length in keys.tolist():
+    for size, length in set(zip(n[ok].tolist(), counts[ok].tolist())):
         chosen = numpy.flatnonzero(ok & (n == size) & (counts == length))
         xs = numbers[starts[chosen, None] + numpy.arange(length), 0]
         expected = _fractions(int(size))[:length]
