@@ -91,6 +91,24 @@ def parse_reals(pieces):
         return numpy.fromstring(b" ".join(pieces), sep=" ")
 
 
+def start_reals(pieces):
+    """parse_reals begun, for pieces of one number each: plain decimals of at most 15 digits
+    are left to threads that read them (see parse_rows), other text is read by numpy at once.
+    Returns the function that gives the array."""
+    text = b"\n".join(pieces)
+    shape = text.translate(_SHAPE)
+    # pandas reads "5." as 5 and refuses "-" and "5-", as numpy does.
+    if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
+            or text.endswith(b".")):
+        numbers = parse_reals(pieces)
+        return lambda: numbers
+    parsed = _parse_in_threads(text, len(pieces), 1)
+    return lambda: _EMPTY if (numbers := parsed()) is None else numbers[:, 0]
+
+
+_EMPTY = numpy.empty(0)
+
+
 def parse_rows(text, fixed):
     """The lines of table text ("X   Y" each, joined by line feeds) as one n x 2 array, or None
     when a line is not two numbers separated by three blanks, a number ends where none does,
@@ -112,21 +130,21 @@ def start_rows(text, fixed):
             or text.startswith(b" ") or text.endswith(b" ") or b"\n " in text
             or b" \n" in text or text.count(b".0   ") != fixed
             or text.count(b".0\n") + text.endswith(b".0") != fixed):
-        return _NONE
+        return _no_rows
     shape = text.translate(_SHAPE)
     if b"X" in shape or b"d" * 16 in shape:
         if b"X " in text.translate(_UNFINISHED) or text.endswith(_UNFINISHED_END):
-            return _NONE
+            return _no_rows
         numbers = parse_reals([text])
         numbers = numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
         return lambda: numbers
     # pandas reads "5." as 5; "-" and "5-" it refuses.
     if b". " in text or b".\n" in text or text.endswith(b"."):
-        return _NONE
+        return _no_rows
     return _parse_in_threads(text, rows)
 
 
-def _NONE():
+def _no_rows():
     return None
 
 
@@ -148,10 +166,11 @@ _CHUNK = 1 << 20
 _THREADS = max(1, min(8, os.cpu_count() or 1))
 
 
-def _parse_in_threads(text, rows):
-    """Rows of checked plain text by pandas' C parser, which leaves the interpreter lock while
-    it reads: pieces of about a MB in a few threads, each into its part of one array. Returns
-    the function that waits for the threads and gives the array, or None."""
+def _parse_in_threads(text, rows, width=2):
+    """Rows of checked plain text (width numbers a line, separated by blanks) by pandas' C
+    parser, which leaves the interpreter lock while it reads: pieces of about a MB in a few
+    threads, each into its part of one array. Returns the function that waits for the threads
+    and gives the array, or None."""
     import pandas
 
     starts, lines = [0], [0]
@@ -162,7 +181,7 @@ def _parse_in_threads(text, rows):
         lines.append(lines[-1] + text.count(b"\n", starts[-1], cut) + 1)
         starts.append(cut + 1)
     bounds = list(zip(starts, starts[1:] + [len(text) + 1], lines, lines[1:] + [rows]))
-    out = numpy.empty((rows, 2))
+    out = numpy.empty((rows, width))
     view = memoryview(text)
 
     def parse(bound):
@@ -174,7 +193,7 @@ def _parse_in_threads(text, rows):
                                      na_filter=False, engine="c").to_numpy()
         except (ValueError, pandas.errors.ParserError):
             return False
-        if values.shape != (last - first, 2):
+        if values.shape != (last - first, width):
             return False
         out[first:last] = values
         return True

@@ -248,23 +248,14 @@ def _report_stretch(path, data, at, stop, cut_last, first):
             _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
                         int(fields[-1][0]))
 
-    # The tables' rows are read in threads meanwhile: their fixed first rows, and the last
-    # rows of the complete ones.
+    # The tables' rows, read in threads while the reports are made: their fixed first rows,
+    # and the last rows of the complete ones. The heads' numbers likewise, all at once.
     rows = formats.start_rows(b"\n".join(tables), len(tables) + sum(closes)) if tables else None
-    # The heads' numbers and the comparisons' discharges, all at once.
-    count = len(fields)
-    values = formats.parse_reals(
-        [b" ".join(itertools.chain.from_iterable(map(_scalars, fields)))])
+    values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
     qc = formats.parse_reals(comparison_qc).tolist()
-    if values.size != count * len(_SCALAR_GROUPS) or len(qc) != len(comparison_qc):
+    if len(qc) != len(comparison_qc):
         _located(path, data, _report_lines, at)
-    values = values.reshape(count, -1)
-    columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
-               for i in range(values.shape[1])]
-    del values
     second = [g[30] == b"hf/h" for g in fields]
-    hf_h = [v if s else None for v, s in zip(columns[26], second)]
-    qci_kh = [None if s else v for v, s in zip(columns[26], second)]
     headers = iter(headers)
     ghi_header = [("yh/h" if next(headers) == b"h" else "yh/(h-h1)") if "G" in tables_of
                   else None for tables_of in blocks]
@@ -274,6 +265,16 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     ghi_closed = iter([closed for kind, closed in zip(table_kinds, closes) if kind == "G"])
     cut = [tables_of.startswith("C") and ("G" not in tables_of or not next(ghi_closed))
            for tables_of in blocks]
+    count = len(fields)
+    values = values()
+    if values.size != count * len(_SCALAR_GROUPS):
+        _located(path, data, _report_lines, at)
+    values = values.reshape(count, -1)
+    columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
+               for i in range(values.shape[1])]
+    del values
+    hf_h = [v if s else None for v, s in zip(columns[26], second)]
+    qci_kh = [None if s else v for v, s in zip(columns[26], second)]
     empty = itertools.repeat(_EMPTY)
     reports = list(map(
         SetReport, [int(g[0]) for g in fields], [bool(g[1]) for g in fields],
@@ -282,16 +283,22 @@ def _report_stretch(path, data, at, stop, cut_last, first):
         empty, empty, ghi_header, qc, empty, cut))
     del columns, fields
 
-    names = [_TABLE_NAMES[kind] for kind in table_kinds]
+    names = list(map(_TABLE_NAMES.__getitem__, table_kinds))
     closes = numpy.array(closes, bool)
     if not tables:
         return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
-    counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
-                            len(tables)) + 1
-    ends = numpy.cumsum(counts).tolist()
     numbers = rows()
     if numbers is None:
         _located(path, data, _report_lines, at)
+    # Every table begins with its row at abscissa 0; where no other row is at 0, these rows
+    # tell the row counts.
+    starts = numpy.flatnonzero(numbers[:, 0] == 0)
+    if len(starts) == len(tables):
+        counts = numpy.diff(starts, append=len(numbers))
+    else:
+        counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
+                                len(tables)) + 1
+    ends = numpy.cumsum(counts).tolist()
     rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
     collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
     return reports, (numbers, owners, names, counts, closes)
