@@ -12,6 +12,7 @@ and the set counts.
 import collections
 import dataclasses
 import functools
+import gc
 import itertools
 import operator
 import re
@@ -393,6 +394,18 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     if surface_points is not None and not hasattr(surface_points, "__len__"):
         surface_points = itertools.repeat(surface_points)
     points = None if surface_points is None else iter(surface_points)
+    # The reports make no reference cycles: the collector, which would go through all of them
+    # again and again as they grow in number, is paused meanwhile.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return _read_out(path, data, points, cut_last)
+    finally:
+        if collecting:
+            gc.enable()
+
+
+def _read_out(path, data, points, cut_last):
     reports, at, end = [], 0, len(data)
     while at < end:
         # A stretch ends where a block begins.
