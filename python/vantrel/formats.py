@@ -169,39 +169,40 @@ _THREADS = max(1, min(8, os.cpu_count() or 1))
 def _parse_in_threads(text, rows, width=2):
     """Rows of checked plain text (width numbers a line, separated by blanks) by pandas' C
     parser, which leaves the interpreter lock while it reads: pieces of about a MB in a few
-    threads, each into its part of one array. Returns the function that waits for the threads
-    and gives the array, or None."""
+    threads, joined into one array. Returns the function that waits for the threads and gives
+    the array, or None."""
     import pandas
 
-    starts, lines = [0], [0]
+    starts = [0]
     while starts[-1] + _CHUNK < len(text):
         cut = text.find(b"\n", starts[-1] + _CHUNK)
         if cut < 0:
             break
-        lines.append(lines[-1] + text.count(b"\n", starts[-1], cut) + 1)
         starts.append(cut + 1)
-    bounds = list(zip(starts, starts[1:] + [len(text) + 1], lines, lines[1:] + [rows]))
-    out = numpy.empty((rows, width))
     view = memoryview(text)
 
-    def parse(bound):
-        start, stop, first, last = bound
+    def parse(start, stop):
         try:
             # Without markers of missing values an empty field is an error.
             values = pandas.read_csv(io.BytesIO(view[start:stop - 1]), sep=" ",
                                      skipinitialspace=True, header=None, dtype=numpy.float64,
                                      na_filter=False, engine="c").to_numpy()
         except (ValueError, pandas.errors.ParserError):
-            return False
-        if values.shape != (last - first, width):
-            return False
-        out[first:last] = values
-        return True
+            return None
+        return values if values.shape[1:] == (width,) else None
 
-    pool = concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(bounds)))
-    done = [pool.submit(parse, bound) for bound in bounds]
+    def result():
+        pieces = [future.result() for future in done]
+        if any(piece is None for piece in pieces):
+            return None
+        out = numpy.concatenate(pieces) if len(pieces) > 1 else numpy.ascontiguousarray(pieces[0])
+        return out if out.shape == (rows, width) else None
+
+    pool = concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(starts)))
+    done = [pool.submit(parse, start, stop)
+            for start, stop in zip(starts, starts[1:] + [len(text) + 1])]
     pool.shutdown(wait=False)  # its threads end when they have read their pieces
-    return lambda: out if all(future.result() for future in done) else None
+    return result
 
 
 def bad_line(pattern, body):

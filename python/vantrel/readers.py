@@ -249,10 +249,6 @@ def _report_stretch(path, data, at, stop, cut_last, first):
             _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
                         int(fields[-1][0]))
 
-    # The tables' rows, read in threads while the reports are made: their fixed first rows,
-    # and the last rows of the complete ones. The heads' numbers likewise, all at once.
-    rows = formats.start_rows(b"\n".join(tables), len(tables) + sum(closes)) if tables else None
-    values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
     qc = formats.parse_reals(comparison_qc).tolist()
     if len(qc) != len(comparison_qc):
         _located(path, data, _report_lines, at)
@@ -266,6 +262,10 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     ghi_closed = iter([closed for kind, closed in zip(table_kinds, closes) if kind == "G"])
     cut = [tables_of.startswith("C") and ("G" not in tables_of or not next(ghi_closed))
            for tables_of in blocks]
+    # The heads' numbers, all at once, and the tables' rows (their fixed first rows, and the
+    # last rows of the complete ones), read in threads while the reports are made.
+    values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
+    rows = formats.start_rows(b"\n".join(tables), len(tables) + sum(closes)) if tables else None
     count = len(fields)
     values = values()
     if values.size != count * len(_SCALAR_GROUPS):
