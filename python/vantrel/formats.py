@@ -8,6 +8,7 @@ import concurrent.futures
 import io
 import os
 import re
+import sys
 import warnings
 
 import numpy
@@ -33,20 +34,28 @@ INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
 NUMBER = rb"([-+.0-9naif]+(?:e[-+]\d+)?)"
 
 
+# In a head, runs of digits and of a number's characters are taken whole (possessive, where
+# Python has it): what follows them never begins with one, and the match is quicker so.
+_WHOLE = b"+" if sys.version_info >= (3, 11) else b""
+_HEAD_NUMBER = rb"([-+.0-9naif]+" + _WHOLE + rb"(?:e[-+][0-9]+" + _WHOLE + rb")?)"
+_HEAD_INTEGER = rb"(-?[0-9]+" + _WHOLE + rb")"
+
+
 def _field(label, integer=False):
-    return rb"\n" + re.escape(label.encode()) + (rb"(-?\d+)" if integer else NUMBER)
+    return rb"\n" + re.escape(label.encode()) + (_HEAD_INTEGER if integer else _HEAD_NUMBER)
 
 
 # A block's head, from its set number to the line feed after qd/kh. The heads of many blocks
 # are matched at once, each between two NULs (a byte the program never writes).
 REPORT_HEAD = re.compile(
-    rb"\x00(-?\d+)(\nThere was error in this set\.\.\.)?"
+    rb"\x00" + _HEAD_INTEGER + rb"(\nThere was error in this set\.\.\.)?"
     + b"".join(_field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
     + rb"\nTrace is = (on|off)"
     + b"".join(_field(f"{name} = ") for name in ("tc", "tg", "ti", "tf"))
     + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
     + b"".join(_field(f"I{k} = ") for k in range(1, 11))
-    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + NUMBER + _field("qd/kh = ") + rb"\n(?=\x00)")
+    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + _HEAD_NUMBER + _field("qd/kh = ")
+    + rb"\n(?=\x00)")
 # What a report is split at: the start of a block (its head follows), and the headers of the
 # free-surface tables CDE and GHI and of the comparison, each followed by its table's rows
 # from the fixed first row on. The groups tell them apart: an empty one for a block and for
