@@ -229,9 +229,10 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     owners = (numpy.cumsum(codes == ord("B")) - 1)[codes != ord("B")]
     last = [kind == "G" or (kind == "C" and after != "G")
             for kind, after in zip(table_kinds, table_kinds[1:] + "B")]
-    feeds = [is_last and text.endswith(b"\n") for is_last, text in zip(last, tables)]
-    tables = [text[:-1] if feed else text for text, feed in zip(tables, feeds)]
-    closes = list(map(bytes.endswith, tables, itertools.repeat(formats.REPORT_CLOSED)))
+    # The line feed is left on the text: the tables are joined by line feeds where it is not.
+    feeds = list(map(bytes.endswith, tables, itertools.repeat(b"\n")))
+    closes = [text.endswith(formats.REPORT_CLOSED + b"\n") if feed
+              else text.endswith(formats.REPORT_CLOSED) for text, feed in zip(tables, feeds)]
     good = [start and (feed == closed if is_last else closed) for start, is_last, feed, closed
             in zip(map(bytes.startswith, tables, itertools.repeat(formats.REPORT_FIRST)),
                    last, feeds, closes)]
@@ -265,7 +266,11 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     # The heads' numbers, all at once, and the tables' rows (their fixed first rows, and the
     # last rows of the complete ones), read in threads while the reports are made.
     values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
-    rows = formats.start_rows(b"\n".join(tables), len(tables) + sum(closes)) if tables else None
+    if tables:
+        text = b"".join(itertools.chain.from_iterable(zip(tables, [
+            b"" if feed else b"\n" for feed in feeds])))[:-1]
+        rows = formats.start_rows(text, len(tables) + sum(closes))
+        del text
     count = len(fields)
     values = values()
     if values.size != count * len(_SCALAR_GROUPS):
@@ -298,7 +303,7 @@ def _report_stretch(path, data, at, stop, cut_last, first):
         counts = numpy.diff(starts, append=len(numbers))
     else:
         counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
-                                len(tables)) + 1
+                                len(tables)) + 1 - numpy.array(feeds, int)
     ends = numpy.cumsum(counts).tolist()
     rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
     collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
