@@ -174,6 +174,7 @@ _INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
 # The tables a block may have, in file order: C, G and Q for CDE, GHI and the comparison.
 _BLOCK_TABLES = {"", "C", "CG", "Q", "CQ", "CGQ"}
 _TABLE_NAMES = {"C": "cde", "G": "ghi", "Q": "comparison"}
+_TABLE_CHARACTERS = b"-+.0123456789aefin \n"  # what the rows of a table are made of
 
 
 def _block_start(data, index):
@@ -216,7 +217,10 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     fields = formats.REPORT_HEAD.findall(joined)
     # A NUL in a head would let a match cover only part of it.
     if len(fields) != len(blocks) or joined.count(b"\0") != len(blocks) + 1:
-        _located(path, data, _report_lines, at)
+        heads = itertools.compress(texts, is_head)
+        bad = next((k for k, head in enumerate(heads) if b"\0" in head or getattr(
+            formats.REPORT_HEAD.match(b"\0" + head + b"\0"), "end", int)() != len(head) + 1), 0)
+        _located(path, data, _report_lines, _block_start(data, first + bad))
     del joined
 
     # The tables: a profile's last one (CDE without GHI, or GHI) is followed by a line feed
@@ -247,6 +251,9 @@ def _report_stretch(path, data, at, stop, cut_last, first):
         open_kind = next((kind for kind, closed in zip(blocks[-1], closes[-len(blocks[-1]):])
                           if not closed), None)
         if open_kind == "Q" or (open_kind and not cut_last):
+            # Only if the tables are all rows so far; their numbers are checked later.
+            if b"".join(tables).translate(None, _TABLE_CHARACTERS):
+                _located(path, data, _report_lines, at)
             _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
                         int(fields[-1][0]))
 
@@ -274,7 +281,9 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     count = len(fields)
     values = values()
     if values.size != count * len(_SCALAR_GROUPS):
-        _located(path, data, _report_lines, at)
+        bad = next((k for k, g in enumerate(fields)
+                    if formats.parse_reals(_scalars(g)).size != len(_SCALAR_GROUPS)), 0)
+        _located(path, data, _report_lines, _block_start(data, first + bad))
     values = values.reshape(count, -1)
     columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
                for i in range(values.shape[1])]
