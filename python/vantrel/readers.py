@@ -188,6 +188,12 @@ def _block_start(data, index):
     return len(data)
 
 
+def _whole_head(head):
+    """Whether one head is what the program writes."""
+    match = formats.REPORT_HEAD.match(b"\0" + head + b"\0")
+    return b"\0" not in head and match is not None and match.end() == len(head) + 1
+
+
 def _report_stretch(path, data, at, stop, cut_last, first):
     """The SetReports of the blocks of data[at:stop], which starts where a block does and
     ends where one does or at the file's end; first is the number of blocks before it.
@@ -218,8 +224,7 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     # A NUL in a head would let a match cover only part of it.
     if len(fields) != len(blocks) or joined.count(b"\0") != len(blocks) + 1:
         heads = itertools.compress(texts, is_head)
-        bad = next((k for k, head in enumerate(heads) if b"\0" in head or getattr(
-            formats.REPORT_HEAD.match(b"\0" + head + b"\0"), "end", int)() != len(head) + 1), 0)
+        bad = next((k for k, head in enumerate(heads) if not _whole_head(head)), 0)
         _located(path, data, _report_lines, _block_start(data, first + bad))
     del joined
 
