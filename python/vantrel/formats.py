@@ -8,20 +8,12 @@ import concurrent.futures
 import io
 import os
 import re
+import sys
 import warnings
 
 import numpy
 
 REAL = rb"-?(?:\d+(?:\.\d*[1-9])?(?:e[+-]\d{3,})?|nan|inf)"
-
-
-# A table is matched as its fixed first row and then a run of the characters rows are made
-# of, which ends on a character other than a line feed: one step per table instead of one
-# per row. The rows are then checked in bulk (parse_rows), and the fixed last row is told by
-# its text.
-def table(first_row):
-    """The pattern of a table's rows, from its fixed first row on, as one group."""
-    return b"(" + re.escape(first_row) + rb"(?:\n[-+.0-9aefin \n]*[-+.0-9aefin ])?)"
 
 
 DAT_HEADER = b"Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh\n"
@@ -38,33 +30,45 @@ INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
 
 
 # In the report's patterns a number is matched by its characters; the numbers of many blocks
-# are then read at once and counted (parse_reals), which checks them.
+# are then read at once and counted (start_reals), which checks them.
 NUMBER = rb"([-+.0-9naif]+(?:e[-+]\d+)?)"
 
 
+# In a head, runs of digits and of a number's characters are taken whole (possessive, where
+# Python has it): what follows them never begins with one, and the match is quicker so.
+_WHOLE = b"+" if sys.version_info >= (3, 11) else b""
+_HEAD_NUMBER = rb"([-+.0-9naif]+" + _WHOLE + rb"(?:e[-+][0-9]+" + _WHOLE + rb")?)"
+_HEAD_INTEGER = rb"(-?[0-9]+" + _WHOLE + rb")"
+
+
 def _field(label, integer=False):
-    return rb"\n" + re.escape(label.encode()) + (rb"(-?\d+)" if integer else NUMBER)
+    return rb"\n" + re.escape(label.encode()) + (_HEAD_INTEGER if integer else _HEAD_NUMBER)
 
 
-REPORT_BLOCK = re.compile(
-    rb"\n\n\*\*\*\*\*\nInput set no\. (-?\d+)(\nThere was error in this set\.\.\.)?"
+# A block's head, from its set number to the line feed after qd/kh. The heads of many blocks
+# are matched at once, each between two NULs (a byte the program never writes).
+REPORT_HEAD = re.compile(
+    rb"\x00" + _HEAD_INTEGER + rb"(\nThere was error in this set\.\.\.)?"
     + b"".join(_field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
     + rb"\nTrace is = (on|off)"
     + b"".join(_field(f"{name} = ") for name in ("tc", "tg", "ti", "tf"))
     + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
     + b"".join(_field(f"I{k} = ") for k in range(1, 11))
-    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + NUMBER + _field("qd/kh = ") + rb"\n"
-    # The free-surface tables (a failure may stop them after any row) and the line feed that
-    # follows them when the last is complete.
-    + rb"(?:\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n" + table(b"0.0   0.0")
-    + rb"(?:\n\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n" + table(b"0.0   0.0")
-    + rb")?(\n)?)?"
-    # The comparison, complete unless the file was cut.
-    + rb"(?:\nCorresponding values without intermediate drain\.\.\.\nqc/kh = " + NUMBER
-    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n"
-    + table(b"0.0   0.0") + rb")?"
-    # A block ends where the next begins.
-    + rb"(?=\n\n\*\*\*\*\*\nInput set no\. |\Z)")
+    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + _HEAD_NUMBER + _field("qd/kh = ")
+    + rb"\n(?=\x00)")
+# What a report is split at: the start of a block (its head follows), and the headers of the
+# free-surface tables CDE and GHI and of the comparison, each followed by its table's rows
+# from the fixed first row on. The groups tell them apart: an empty one for a block and for
+# CDE, GHI's column header and the comparison's qc/kh. A block ends in a line feed, as does a
+# profile's last table when it is complete; a GHI table follows a complete CDE table at once.
+REPORT_BLOCK_START = b"\n\n*****\nInput set no. "
+REPORT_SEPARATOR = re.compile(
+    re.escape(REPORT_BLOCK_START) + b"()"
+    + rb"|\nFree Surface CDE\.\.\.\n   xd/L1     yd/h1\n()"
+    + rb"|\n\nFree Surface GHI\.\.\.\n   xh/L2   yh/(h|\(h-h1\))\n"
+    + rb"|\nCorresponding values without intermediate drain\.\.\.\nqc/kh = " + NUMBER
+    + rb"\nFree Surface without intermediate drain\.\.\.\n   x/L     y/h\n")
+REPORT_FIRST = b"0.0   0.0"
 REPORT_CLOSED = b"\n1.0   1.0"
 # The header of a table of the .fs file, with the set number of a profile. Split at these,
 # the file is its tables' rows from the fixed first row on, all checked and parsed at once;
@@ -96,6 +100,24 @@ def parse_reals(pieces):
         return numpy.fromstring(b" ".join(pieces), sep=" ")
 
 
+def start_reals(pieces):
+    """parse_reals begun, for pieces of one number each: plain decimals of at most 15 digits
+    are left to threads that read them (see parse_rows), other text is read by numpy at once.
+    Returns the function that gives the array."""
+    text = b"\n".join(pieces)
+    shape = text.translate(_SHAPE)
+    # pandas reads "5." as 5 and refuses "-" and "5-", as numpy does.
+    if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
+            or text.endswith(b".")):
+        numbers = parse_reals(pieces)
+        return lambda: numbers
+    parsed = _parse_in_threads(text, len(pieces), 1)
+    return lambda: _EMPTY if (numbers := parsed()) is None else numbers[:, 0]
+
+
+_EMPTY = numpy.empty(0)
+
+
 def parse_rows(text, fixed):
     """The lines of table text ("X   Y" each, joined by line feeds) as one n x 2 array, or None
     when a line is not two numbers separated by three blanks, a number ends where none does,
@@ -105,23 +127,34 @@ def parse_rows(text, fixed):
     Numbers are read exactly as float() reads them. Text of plain decimals of at most 15
     digits is read by pandas' C parser in a few threads; other text by numpy, in one.
     """
+    return start_rows(text, fixed)()
+
+
+def start_rows(text, fixed):
+    """parse_rows begun: the text is checked at once, and plain text left to the threads that
+    read it. Returns the function that waits for them and gives parse_rows' result."""
     skeleton = text.translate(None, _NUMBER_CHARACTERS)
     rows = (len(skeleton) + 1) // 4
     if (not text or skeleton != b"   \n" * (rows - 1) + b"   " or text.count(b"   ") != rows
             or text.startswith(b" ") or text.endswith(b" ") or b"\n " in text
             or b" \n" in text or text.count(b".0   ") != fixed
             or text.count(b".0\n") + text.endswith(b".0") != fixed):
-        return None
+        return _no_rows
     shape = text.translate(_SHAPE)
     if b"X" in shape or b"d" * 16 in shape:
         if b"X " in text.translate(_UNFINISHED) or text.endswith(_UNFINISHED_END):
-            return None
+            return _no_rows
         numbers = parse_reals([text])
-        return numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
+        numbers = numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
+        return lambda: numbers
     # pandas reads "5." as 5; "-" and "5-" it refuses.
     if b". " in text or b".\n" in text or text.endswith(b"."):
-        return None
+        return _no_rows
     return _parse_in_threads(text, rows)
+
+
+def _no_rows():
+    return None
 
 
 # The characters of numbers; what is left of a table's text without them is three blanks a
@@ -142,40 +175,43 @@ _CHUNK = 1 << 20
 _THREADS = max(1, min(8, os.cpu_count() or 1))
 
 
-def _parse_in_threads(text, rows):
-    """Rows of checked plain text by pandas' C parser, which leaves the interpreter lock while
-    it reads: pieces of about a MB in a few threads, each into its part of one array."""
+def _parse_in_threads(text, rows, width=2):
+    """Rows of checked plain text (width numbers a line, separated by blanks) by pandas' C
+    parser, which leaves the interpreter lock while it reads: pieces of about a MB in a few
+    threads, joined into one array. Returns the function that waits for the threads and gives
+    the array, or None."""
     import pandas
 
-    starts, lines = [0], [0]
+    starts = [0]
     while starts[-1] + _CHUNK < len(text):
         cut = text.find(b"\n", starts[-1] + _CHUNK)
         if cut < 0:
             break
-        lines.append(lines[-1] + text.count(b"\n", starts[-1], cut) + 1)
         starts.append(cut + 1)
-    bounds = list(zip(starts, starts[1:] + [len(text) + 1], lines, lines[1:] + [rows]))
-    out = numpy.empty((rows, 2))
     view = memoryview(text)
 
-    def parse(bound):
-        start, stop, first, last = bound
+    def parse(start, stop):
         try:
             # Without markers of missing values an empty field is an error.
             values = pandas.read_csv(io.BytesIO(view[start:stop - 1]), sep=" ",
                                      skipinitialspace=True, header=None, dtype=numpy.float64,
                                      na_filter=False, engine="c").to_numpy()
         except (ValueError, pandas.errors.ParserError):
-            return False
-        if values.shape != (last - first, 2):
-            return False
-        out[first:last] = values
-        return True
+            return None
+        return values if values.shape[1:] == (width,) else None
 
-    if len(bounds) == 1:
-        return out if parse(bounds[0]) else None
-    with concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(bounds))) as pool:
-        return out if all(pool.map(parse, bounds)) else None
+    def result():
+        pieces = [future.result() for future in done]
+        if any(piece is None for piece in pieces):
+            return None
+        out = numpy.concatenate(pieces) if len(pieces) > 1 else numpy.ascontiguousarray(pieces[0])
+        return out if out.shape == (rows, width) else None
+
+    pool = concurrent.futures.ThreadPoolExecutor(min(_THREADS, len(starts)))
+    done = [pool.submit(parse, start, stop)
+            for start, stop in zip(starts, starts[1:] + [len(text) + 1])]
+    pool.shutdown(wait=False)  # its threads end when they have read their pieces
+    return result
 
 
 def bad_line(pattern, body):

@@ -9,8 +9,10 @@ table (cut_last=True accepts that). A Run closes both gaps from the console's cl
 and the set counts.
 """
 
+import collections
 import dataclasses
 import functools
+import gc
 import itertools
 import operator
 import re
@@ -158,90 +160,175 @@ class SetReport:
         return numpy.array([getattr(self, f"I{k}") for k in range(1, 11)])
 
 
-_POINT_F = {None: "EG", b"\nPoint F lies between C & E.": "CE",
+_POINT_F = {b"": "EG", b"\nPoint F lies between C & E.": "CE",
             b"\nPoint F lies between G & I.": "GI"}
 _LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
-_BATCH = 16384  # blocks whose table numbers are parsed at once: few calls, little memory
+_STRETCH = 1 << 23  # bytes of a file split and parsed at once: few calls, little memory
 
-
-# The groups of a block's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
+# The groups of a head's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
 # discharge or height, qd/kh.
 _SCALAR_GROUPS = list(range(2, 13)) + list(range(14, 18)) + list(range(19, 30)) + [31, 32]
 _scalars = operator.itemgetter(*_SCALAR_GROUPS)
 _INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
                if name in formats.INTEGER_FIELDS}
+# The tables a block may have, in file order: C, G and Q for CDE, GHI and the comparison.
+_BLOCK_TABLES = {"", "C", "CG", "Q", "CQ", "CGQ"}
+_TABLE_NAMES = {"C": "cde", "G": "ghi", "Q": "comparison"}
+_TABLE_CHARACTERS = b"-+.0123456789aefin \n"  # what the rows of a table are made of
 
 
-def _tables(groups):
-    """A block's tables as (attribute, rows text from the fixed first row on, closed)."""
-    cde, _, ghi, _, _, comparison = groups[33:]
-    tables = []
-    if cde is not None:
-        tables.append(("cde", cde, cde.endswith(formats.REPORT_CLOSED)))
-        if ghi is not None:
-            tables.append(("ghi", ghi, ghi.endswith(formats.REPORT_CLOSED)))
-    if comparison is not None:
-        tables.append(("comparison", comparison, comparison.endswith(formats.REPORT_CLOSED)))
-    return tables
+def _block_start(data, index):
+    """The byte position of the report's block at index, or the file's end."""
+    count = 0
+    for match in formats.REPORT_SEPARATOR.finditer(data):
+        if match.group(1) is not None:
+            if count == index:
+                return match.start()
+            count += 1
+    return len(data)
 
 
-def _reports(path, data, blocks):
-    """SetReports of many blocks (groups, tables, start), their numbers parsed at once and the
-    objects made column by column."""
-    groups = [g for g, _, _ in blocks]
-    values = formats.parse_reals([b" ".join(_scalars(g)) for g in groups])
-    if values.size != len(blocks) * len(_SCALAR_GROUPS):
-        _located(path, data, _report_lines, blocks[0][2])
-    values = values.reshape(len(blocks), -1)
+def _whole_head(head):
+    """Whether one head is what the program writes."""
+    match = formats.REPORT_HEAD.match(b"\0" + head + b"\0")
+    return b"\0" not in head and match is not None and match.end() == len(head) + 1
+
+
+def _report_stretch(path, data, at, stop, cut_last, first):
+    """The SetReports of the blocks of data[at:stop], which starts where a block does and
+    ends where one does or at the file's end; first is the number of blocks before it.
+
+    The tables' rows are parsed and given to their reports. Returns the reports and the
+    layout of the tables: the rows of all as one array, each table's owner (its position
+    among the reports), attribute, row count and whether it ends in its fixed last row.
+    """
+    end = len(data)
+    parts = formats.REPORT_SEPARATOR.split(data[at:stop])
+    if parts[0] or len(parts) == 1 or parts[1] is None:
+        _located(path, data, _report_lines, at)
+    # The text after each separator, and the separator's kind: B a block (its head), C, G
+    # or Q a table.
+    texts = parts[5::5]
+    kinds = "".join(["B" if b is not None else "C" if c is not None else "Q" if g is None
+                     else "G" for b, c, g in zip(parts[1::5], parts[2::5], parts[3::5])])
+    headers = [g for g in parts[3::5] if g is not None]
+    comparison_qc = [q for q in parts[4::5] if q is not None]
+    del parts
+    blocks = kinds.split("B")[1:]
+    if not _BLOCK_TABLES.issuperset(blocks):
+        bad = next(k for k, tables in enumerate(blocks) if tables not in _BLOCK_TABLES)
+        _located(path, data, _report_lines, _block_start(data, first + bad))
+    is_head = [kind == "B" for kind in kinds]
+    joined = b"\0" + b"\0".join(itertools.compress(texts, is_head)) + b"\0"
+    fields = formats.REPORT_HEAD.findall(joined)
+    # A NUL in a head would let a match cover only part of it.
+    if len(fields) != len(blocks) or joined.count(b"\0") != len(blocks) + 1:
+        heads = itertools.compress(texts, is_head)
+        bad = next((k for k, head in enumerate(heads) if not _whole_head(head)), 0)
+        _located(path, data, _report_lines, _block_start(data, first + bad))
+    del joined
+
+    # The tables: a profile's last one (CDE without GHI, or GHI) is followed by a line feed
+    # when it is complete and only then; a CDE table before GHI and a comparison are complete,
+    # the comparison but at the file's end.
+    table_kinds = kinds.replace("B", "")
+    tables = list(itertools.compress(texts, [not head for head in is_head]))
+    del texts
+    codes = numpy.frombuffer(kinds.encode(), numpy.uint8)
+    owners = (numpy.cumsum(codes == ord("B")) - 1)[codes != ord("B")]
+    last = [kind == "G" or (kind == "C" and after != "G")
+            for kind, after in zip(table_kinds, table_kinds[1:] + "B")]
+    # The line feed is left on the text: the tables are joined by line feeds where it is not.
+    feeds = list(map(bytes.endswith, tables, itertools.repeat(b"\n")))
+    closes = [text.endswith(formats.REPORT_CLOSED + b"\n") if feed
+              else text.endswith(formats.REPORT_CLOSED) for text, feed in zip(tables, feeds)]
+    good = [start and (feed == closed if is_last else closed) for start, is_last, feed, closed
+            in zip(map(bytes.startswith, tables, itertools.repeat(formats.REPORT_FIRST)),
+                   last, feeds, closes)]
+    if (stop == end and kinds.endswith("Q") and not closes[-1]
+            and tables[-1].startswith(formats.REPORT_FIRST) and not tables[-1].endswith(b"\n")):
+        good[-1] = True  # a comparison that the file's end cuts short: told below
+    if not all(good):
+        owner = int(owners[good.index(False)])
+        _located(path, data, _report_lines, _block_start(data, first + owner))
+    if stop == end and blocks[-1]:
+        # The first table of the last block that stops short.
+        open_kind = next((kind for kind, closed in zip(blocks[-1], closes[-len(blocks[-1]):])
+                          if not closed), None)
+        if open_kind == "Q" or (open_kind and not cut_last):
+            # Only if the tables are all rows so far; their numbers are checked later.
+            if b"".join(tables).translate(None, _TABLE_CHARACTERS):
+                _located(path, data, _report_lines, at)
+            _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
+                        int(fields[-1][0]))
+
+    qc = formats.parse_reals(comparison_qc).tolist()
+    if len(qc) != len(comparison_qc):
+        _located(path, data, _report_lines, at)
+    second = [g[30] == b"hf/h" for g in fields]
+    headers = iter(headers)
+    ghi_header = [("yh/h" if next(headers) == b"h" else "yh/(h-h1)") if "G" in tables_of
+                  else None for tables_of in blocks]
+    qc = iter(qc)
+    qc = [next(qc) if "Q" in tables_of else None for tables_of in blocks]
+    # Stopped short: a CDE table without GHI after it, or a GHI table not complete.
+    ghi_closed = iter([closed for kind, closed in zip(table_kinds, closes) if kind == "G"])
+    cut = [tables_of.startswith("C") and ("G" not in tables_of or not next(ghi_closed))
+           for tables_of in blocks]
+    # The heads' numbers, all at once, and the tables' rows (their fixed first rows, and the
+    # last rows of the complete ones), read in threads while the reports are made.
+    values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
+    if tables:
+        text = b"".join(itertools.chain.from_iterable(zip(tables, [
+            b"" if feed else b"\n" for feed in feeds])))[:-1]
+        rows = formats.start_rows(text, len(tables) + sum(closes))
+        del text
+    count = len(fields)
+    values = values()
+    if values.size != count * len(_SCALAR_GROUPS):
+        bad = next((k for k, g in enumerate(fields)
+                    if formats.parse_reals(_scalars(g)).size != len(_SCALAR_GROUPS)), 0)
+        _located(path, data, _report_lines, _block_start(data, first + bad))
+    values = values.reshape(count, -1)
     columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
                for i in range(values.shape[1])]
-    second = [label == b"hf/h" for label in map(operator.itemgetter(30), groups)]
+    del values
     hf_h = [v if s else None for v, s in zip(columns[26], second)]
     qci_kh = [None if s else v for v, s in zip(columns[26], second)]
-    closed = formats.REPORT_CLOSED
     empty = itertools.repeat(_EMPTY)
-    return list(map(
-        SetReport, [int(g[0]) for g in groups], [g[1] is not None for g in groups],
-        *columns[:11], [g[13] == b"on" for g in groups], *columns[11:15],
-        [_POINT_F[g[18]] for g in groups], *columns[15:26], hf_h, qci_kh, columns[27],
-        empty, empty,
-        [None if g[34] is None else "yh/h" if g[34] == b"h" else "yh/(h-h1)" for g in groups],
-        [None if g[37] is None else float(g[37]) for g in groups], empty,
-        [g[33] is not None and (g[35] is None or not g[35].endswith(closed)) for g in groups]))
+    reports = list(map(
+        SetReport, [int(g[0]) for g in fields], [bool(g[1]) for g in fields],
+        *columns[:11], [g[13] == b"on" for g in fields], *columns[11:15],
+        [_POINT_F[g[18]] for g in fields], *columns[15:26], hf_h, qci_kh, columns[27],
+        empty, empty, ghi_header, qc, empty, cut))
+    del columns, fields
 
-
-def _fill(path, data, pending, check):
-    """Parses the rows of many tables at once into their objects' arrays (views of one).
-
-    pending holds (object, [(attribute, rows text, closed)], start); a table's text runs from
-    its fixed first row to its last row, the fixed last row when it is closed. Returns the
-    layout of the tables: their owners' positions in pending, attributes, row counts and
-    closed flags.
-    """
-    owners = [position for position, (_, tables, _) in enumerate(pending) for _ in tables]
-    flat = [table for _, tables, _ in pending for table in tables]
-    names, pieces, closes = (list(column) for column in zip(*flat)) if flat else ([], [], [])
-    if not pieces:
-        return _EMPTY, owners, names, numpy.zeros(0, int), numpy.zeros(0, bool)
+    names = list(map(_TABLE_NAMES.__getitem__, table_kinds))
     closes = numpy.array(closes, bool)
-    # The fixed first row of every table and the last of the closed ones.
-    numbers = formats.parse_rows(b"\n".join(pieces), len(pieces) + int(closes.sum()))
+    if not tables:
+        return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
+    numbers = rows()
     if numbers is None:
-        _located(path, data, check, pending[0][2])
-    counts = numpy.fromiter(map(bytes.count, pieces, itertools.repeat(b"\n")), int,
-                            len(pieces)) + 1
-    stops = numpy.cumsum(counts)
-    for position, name, start, stop in zip(owners, names, (stops - counts).tolist(),
-                                           stops.tolist()):
-        setattr(pending[position][0], name, numbers[start:stop])
-    return numbers, owners, names, counts, closes
+        _located(path, data, _report_lines, at)
+    # Every table begins with its row at abscissa 0; where no other row is at 0, these rows
+    # tell the row counts.
+    starts = numpy.flatnonzero(numbers[:, 0] == 0)
+    if len(starts) == len(tables):
+        counts = numpy.diff(starts, append=len(numbers))
+    else:
+        counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
+                                len(tables)) + 1 - numpy.array(feeds, int)
+    ends = numpy.cumsum(counts).tolist()
+    rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
+    collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
+    return reports, (numbers, owners, names, counts, closes)
 
 
-def _check_tables(path, data, pending, layout, points):
+def _check_tables(path, data, reports, layout, points, first):
     """The row counts and abscissas of many sets' tables against their surface points.
 
-    points holds the N of every set of pending, or None: then each complete table is checked
-    against its own row count.
+    points holds the N of every set of reports, or None: then each complete table is checked
+    against its own row count. first is the number of sets before these.
     """
     numbers, owners, names, counts, closed = layout
     if not len(counts):
@@ -254,8 +341,9 @@ def _check_tables(path, data, pending, layout, points):
         n = numpy.asarray(points, dtype=int)[owners]
     wrong = checked & numpy.where(closed, counts != n + 1, counts > n)
     starts = numpy.concatenate(([0], numpy.cumsum(counts)[:-1]))
-    for size, length in {(a, b) for a, b in zip(n[checked & ~wrong], counts[checked & ~wrong])}:
-        chosen = numpy.flatnonzero(checked & ~wrong & (n == size) & (counts == length))
+    ok = checked & ~wrong
+    for size, length in set(zip(n[ok].tolist(), counts[ok].tolist())):
+        chosen = numpy.flatnonzero(ok & (n == size) & (counts == length))
         xs = numbers[starts[chosen, None] + numpy.arange(length), 0]
         expected = _fractions(int(size))[:length]
         # One of the two is rounded to 6 digits.
@@ -263,8 +351,9 @@ def _check_tables(path, data, pending, layout, points):
         wrong[chosen[bad]] = True
     if wrong.any():
         index = int(numpy.flatnonzero(wrong)[0])
-        report, _, start = pending[owners[index]]
-        _table_fault(path, data, report, names[index], start, int(n[index]))
+        owner = int(owners[index])
+        _table_fault(path, data, reports[owner], names[index],
+                     _block_start(data, first + owner), int(n[index]))
 
 
 @functools.lru_cache(maxsize=64)
@@ -321,50 +410,37 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
         The file and line of the first fault, including a file that ends inside a table.
     """
     data = _bytes(path)
-    reports, pending, at, end = [], [], 0, len(data)
     if surface_points is not None and not hasattr(surface_points, "__len__"):
         surface_points = itertools.repeat(surface_points)
     points = None if surface_points is None else iter(surface_points)
+    # The reports make no reference cycles: the collector, which would go through all of them
+    # again and again as they grow in number, is paused meanwhile.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return _read_out(path, data, points, cut_last)
+    finally:
+        if collecting:
+            gc.enable()
 
-    def flush():
-        batch = [(report, tables, start) for report, (_, tables, start) in
-                 zip(_reports(path, data, pending), pending)]
-        layout = _fill(path, data, batch, _report_lines)
+
+def _read_out(path, data, points, cut_last):
+    reports, at, end = [], 0, len(data)
+    while at < end:
+        # A stretch ends where a block begins.
+        stop = (data.find(formats.REPORT_BLOCK_START, at + _STRETCH)
+                if at + _STRETCH < end else -1)
+        stop = end if stop < 0 else stop
+        batch, layout = _report_stretch(path, data, at, stop, cut_last, len(reports))
         counts = None
         if points is not None:
             counts = [int(n) for n in itertools.islice(points, len(batch))]
             if len(counts) < len(batch):
-                raise FormatError(str(path), line_at(data, batch[len(counts)][2]),
-                                  "more sets than surface points given")
-        _check_tables(path, data, batch, layout, counts)
-        reports.extend(report for report, _, _ in batch)
-        pending.clear()
-
-    for match in formats.REPORT_BLOCK.finditer(data):
-        if match.start() != at:
-            break
-        groups = match.groups()
-        tables = _tables(groups)
-        stop = match.end()
-        cde, ghi, line_feed = groups[33], groups[35], groups[36]
-        # GHI follows a complete CDE only, and a line feed the last complete profile table.
-        if cde is not None and ((ghi is not None and not tables[0][2])
-                                or (line_feed is None) == tables[1 if ghi is not None else 0][2]):
-            _located(path, data, _report_lines, at)
-        if stop == end:
-            open_table = next((name for name, _, closed in tables if not closed), None)
-            if open_table == "comparison" or (open_table and not cut_last):
-                _cut_at_end(path, data, f"the {_LABELS[open_table]} table", int(groups[0]))
-        elif groups[38] is not None and not tables[-1][2]:
-            _located(path, data, _report_lines, stop)
-        pending.append((groups, tables, at))
+                raise FormatError(str(path), line_at(data, _block_start(
+                    data, len(reports) + len(counts))), "more sets than surface points given")
+        _check_tables(path, data, batch, layout, counts, len(reports))
+        reports.extend(batch)
         at = stop
-        if len(pending) >= _BATCH:
-            flush()
-    if at != end:
-        _located(path, data, _report_lines, at)
-    if pending:
-        flush()
     return reports
 
 
@@ -388,9 +464,6 @@ class Surface:
     number: int
     profile: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
-
-
-_STRETCH = 1 << 23  # bytes of a .fs file split and parsed at once: few calls, little memory
 
 
 def _fs_tables(path, data, cut_last):

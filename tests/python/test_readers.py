@@ -178,6 +178,14 @@ class DamagedFiles(TempDirTest):
                     with self.assertRaisesRegex(vantrel.FormatError, error):
                         readers[ext](path, **options)
 
+    def test_a_damaged_row_is_told_before_a_cut_at_the_end(self):
+        text = read_bytes(golden("series", "out")).decode().replace("\n0.1   ", "\n0.1 x  ", 1)
+        path = self.write("x.out", text[:text.rindex("\n0.5   ")])
+        for cut_last in (False, True):
+            with self.subTest(cut_last=cut_last):
+                with self.assertRaisesRegex(vantrel.FormatError, r"x\.out:39: unexpected line"):
+                    vantrel.read_out(path, cut_last=cut_last)
+
     def test_row_counts_against_the_surface_points(self):
         text = read_bytes(golden("example", "out")).decode()
         cases = [(text, 20, None), (text, 10, r"set 1's CDE table: 21 rows, where 10 surface points give 11"),
