@@ -198,8 +198,9 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     """The SetReports of the blocks of data[at:stop], which starts where a block does and
     ends where one does or at the file's end; first is the number of blocks before it.
 
-    The tables' rows are parsed and given to their reports. Returns the reports and the
-    layout of the tables: the rows of all as one array, each table's owner (its position
+    The tables' rows are left to threads. Returns the reports, whose tables are still
+    empty, and the function that waits for the rows, gives them to their reports and returns
+    the layout of the tables: the rows of all as one array, each table's owner (its position
     among the reports), attribute, row count and whether it ends in its fixed last row.
     """
     end = len(data)
@@ -306,7 +307,13 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     names = list(map(_TABLE_NAMES.__getitem__, table_kinds))
     closes = numpy.array(closes, bool)
     if not tables:
-        return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
+        return reports, lambda: (_EMPTY, owners, names, numpy.zeros(0, int), closes)
+    return reports, functools.partial(_attach_rows, path, data, at, reports, rows, tables,
+                                      feeds, owners, names, closes)
+
+
+def _attach_rows(path, data, at, reports, rows, tables, feeds, owners, names, closes):
+    """The rows of a stretch's tables, waited for and given to their reports; the layout."""
     numbers = rows()
     if numbers is None:
         _located(path, data, _report_lines, at)
@@ -321,7 +328,7 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     ends = numpy.cumsum(counts).tolist()
     rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
     collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
-    return reports, (numbers, owners, names, counts, closes)
+    return numbers, owners, names, counts, closes
 
 
 def _check_tables(path, data, reports, layout, points, first):
@@ -425,23 +432,44 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
 
 
 def _read_out(path, data, points, cut_last):
+    # Each stretch is split and its reports made while the threads still read the rows of
+    # the one before; that one's rows are then given to it and checked. Its faults come
+    # before the next stretch's in the file, and are told first.
     reports, at, end = [], 0, len(data)
+    pending = None
     while at < end:
         # A stretch ends where a block begins.
         stop = (data.find(formats.REPORT_BLOCK_START, at + _STRETCH)
                 if at + _STRETCH < end else -1)
         stop = end if stop < 0 else stop
-        batch, layout = _report_stretch(path, data, at, stop, cut_last, len(reports))
-        counts = None
-        if points is not None:
-            counts = [int(n) for n in itertools.islice(points, len(batch))]
-            if len(counts) < len(batch):
-                raise FormatError(str(path), line_at(data, _block_start(
-                    data, len(reports) + len(counts))), "more sets than surface points given")
-        _check_tables(path, data, batch, layout, counts, len(reports))
-        reports.extend(batch)
+        try:
+            batch = _report_stretch(path, data, at, stop, cut_last,
+                                    len(reports) + (len(pending[0]) if pending else 0))
+        except FormatError:
+            if pending:
+                _finish_stretch(path, data, reports, pending, points)
+            raise
+        if pending:
+            _finish_stretch(path, data, reports, pending, points)
+        pending = batch
         at = stop
+    if pending:
+        _finish_stretch(path, data, reports, pending, points)
     return reports
+
+
+def _finish_stretch(path, data, reports, pending, points):
+    """A stretch's rows given to its reports and checked; its reports added to reports."""
+    batch, finish = pending
+    layout = finish()
+    counts = None
+    if points is not None:
+        counts = [int(n) for n in itertools.islice(points, len(batch))]
+        if len(counts) < len(batch):
+            raise FormatError(str(path), line_at(data, _block_start(
+                data, len(reports) + len(counts))), "more sets than surface points given")
+    _check_tables(path, data, batch, layout, counts, len(reports))
+    reports.extend(batch)
 
 
 def report_frame(reports):
