@@ -1,6 +1,7 @@
 """The readers on the golden runs, on files the program writes, and on damaged files."""
 
 import math
+import unittest.mock
 
 import numpy
 
@@ -199,6 +200,32 @@ class DamagedFiles(TempDirTest):
                 else:
                     with self.assertRaisesRegex(vantrel.FormatError, error):
                         vantrel.read_out(path, surface_points=points)
+
+    def test_a_report_read_in_stretches(self):
+        # One block a stretch: each is split while the rows of the one before are still read,
+        # and a fault of an earlier block is told before any of a later one.
+        def fields(sets):
+            return [[value.tolist() if isinstance(value, numpy.ndarray) else value
+                     for value in (getattr(s, name) for name in s.__slots__)] for s in sets]
+
+        text = read_bytes(golden("series", "out")).decode()
+        whole = fields(vantrel.read_out(golden("series", "out")))
+        later = text.replace("I7 = 2.89131", "I 7 = 2.89131", 1)  # set 2's head
+        cases = [(text, None, None),
+                 (later, [5, 10, 10, 10], r"x\.out:1: set 1's CDE table: 11 rows, where 5"),
+                 (later.replace("\n0.1   0.376349", "\n0.11   0.376349", 1), None,
+                  r"x\.out:1: set 1's CDE table: 11 rows, where 10"),
+                 (later, None, r"x\.out:105: expected 'I7 = '"),
+                 (text, [10, 10], r"x\.out:155: more sets than surface points given")]
+        with unittest.mock.patch.object(vantrel.readers, "_STRETCH", 1):
+            for text, points, error in cases:
+                with self.subTest(points=points, error=error):
+                    path = self.write("x.out", text)
+                    if error is None:
+                        self.assertEqual(fields(vantrel.read_out(path)), whole)
+                    else:
+                        with self.assertRaisesRegex(vantrel.FormatError, error):
+                            vantrel.read_out(path, surface_points=points)
 
     def test_not_a_text_file(self):
         path = self.write("x.dat", b"Set_No.\xff\xfe\n")
