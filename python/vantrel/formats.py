@@ -41,21 +41,33 @@ _HEAD_NUMBER = rb"([-+.0-9naif]+" + _WHOLE + rb"(?:e[-+][0-9]+" + _WHOLE + rb")?
 _HEAD_INTEGER = rb"(-?[0-9]+" + _WHOLE + rb")"
 
 
-def _field(label, integer=False):
-    return rb"\n" + re.escape(label.encode()) + (_HEAD_INTEGER if integer else _HEAD_NUMBER)
+def _head(numbers=True):
+    """The pattern of a head; without numbers only the set number and the groups of text
+    are taken."""
+    number = _HEAD_NUMBER if numbers else b"(?:" + _HEAD_NUMBER[1:]
+    integer = _HEAD_INTEGER if numbers else b"(?:" + _HEAD_INTEGER[1:]
+
+    def field(label, is_integer=False):
+        return rb"\n" + re.escape(label.encode()) + (integer if is_integer else number)
+
+    return re.compile(
+        rb"\x00" + _HEAD_INTEGER + rb"(\nThere was error in this set\.\.\.)?"
+        + b"".join(field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
+        + rb"\nTrace is = (on|off)"
+        + b"".join(field(f"{name} = ") for name in ("tc", "tg", "ti", "tf"))
+        + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
+        + b"".join(field(f"I{k} = ") for k in range(1, 11))
+        + field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + number + field("qd/kh = ")
+        + rb"\n(?=\x00)")
 
 
 # A block's head, from its set number to the line feed after qd/kh. The heads of many blocks
-# are matched at once, each between two NULs (a byte the program never writes).
-REPORT_HEAD = re.compile(
-    rb"\x00" + _HEAD_INTEGER + rb"(\nThere was error in this set\.\.\.)?"
-    + b"".join(_field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
-    + rb"\nTrace is = (on|off)"
-    + b"".join(_field(f"{name} = ") for name in ("tc", "tg", "ti", "tf"))
-    + rb"(\nPoint F lies between (?:C & E|G & I)\.)?"
-    + b"".join(_field(f"I{k} = ") for k in range(1, 11))
-    + _field("qc/kh = ") + rb"\n(hf/h|qci/kh) = " + _HEAD_NUMBER + _field("qd/kh = ")
-    + rb"\n(?=\x00)")
+# are matched at once, each between two NULs (a byte the program never writes). REPORT_HEAD
+# takes every number; REPORT_HEAD_TEXT the set number, the error line, the trace's on or
+# off, the line on point F and the name of the second discharge or height (its numbers are
+# then read by start_head_reals).
+REPORT_HEAD = _head()
+REPORT_HEAD_TEXT = _head(numbers=False)
 # What a report is split at: the start of a block (its head follows), and the headers of the
 # free-surface tables CDE and GHI and of the comparison, each followed by its table's rows
 # from the fixed first row on. The groups tell them apart: an empty one for a block and for
@@ -116,6 +128,39 @@ def start_reals(pieces):
 
 
 _EMPTY = numpy.empty(0)
+
+
+def start_head_reals(heads):
+    """start_reals for the numbers of heads that REPORT_HEAD_TEXT matched, NUL-joined as it
+    matched them: what follows each " = " up to its line feed, the trace's on or off but.
+    The numbers are taken from the text and read in a thread; returns the function that
+    gives the array."""
+    import pandas  # noqa: F401  (imported before the thread uses it)
+
+    pool = concurrent.futures.ThreadPoolExecutor(1)
+    done = pool.submit(_head_reals, heads)
+    pool.shutdown(wait=False)
+    return done.result
+
+
+def _head_reals(heads):
+    # numpy leaves the interpreter lock while it works through arrays of this size.
+    codes = numpy.frombuffer(heads, numpy.uint8)
+    equals = numpy.flatnonzero(codes == ord("="))
+    equals = equals[codes[equals + 2] != ord("o")]
+    feeds = numpy.flatnonzero(codes == ord("\n"))
+    ends = feeds[numpy.searchsorted(feeds, equals)]
+    # Each number and its line feed: where the running sum of these marks is 1.
+    marks = numpy.zeros(len(codes) + 1, numpy.int8)
+    marks[equals + 2] = 1
+    marks[ends + 1] = -1
+    text = codes[numpy.cumsum(marks[:-1], dtype=numpy.int8).view(bool)].tobytes()[:-1]
+    shape = text.translate(_SHAPE)
+    if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
+            or text.endswith(b".")):
+        return parse_reals([text.replace(b"\n", b" ")])
+    numbers = _read_plain(memoryview(text), 1)
+    return _EMPTY if numbers is None else numbers[:, 0]
 
 
 def parse_rows(text, fixed):
@@ -180,7 +225,7 @@ def _parse_in_threads(text, rows, width=2):
     parser, which leaves the interpreter lock while it reads: pieces of about a MB in a few
     threads, joined into one array. Returns the function that waits for the threads and gives
     the array, or None."""
-    import pandas
+    import pandas  # noqa: F401  (imported before the threads use it)
 
     starts = [0]
     while starts[-1] + _CHUNK < len(text):
@@ -191,14 +236,7 @@ def _parse_in_threads(text, rows, width=2):
     view = memoryview(text)
 
     def parse(start, stop):
-        try:
-            # Without markers of missing values an empty field is an error.
-            values = pandas.read_csv(io.BytesIO(view[start:stop - 1]), sep=" ",
-                                     skipinitialspace=True, header=None, dtype=numpy.float64,
-                                     na_filter=False, engine="c").to_numpy()
-        except (ValueError, pandas.errors.ParserError):
-            return None
-        return values if values.shape[1:] == (width,) else None
+        return _read_plain(view[start:stop - 1], width)
 
     def result():
         pieces = [future.result() for future in done]
@@ -212,6 +250,20 @@ def _parse_in_threads(text, rows, width=2):
             for start, stop in zip(starts, starts[1:] + [len(text) + 1])]
     pool.shutdown(wait=False)  # its threads end when they have read their pieces
     return result
+
+
+def _read_plain(text, width):
+    """Checked plain text, width numbers a line, by pandas' C parser; an array or None."""
+    import pandas
+
+    try:
+        # Without markers of missing values an empty field is an error.
+        values = pandas.read_csv(io.BytesIO(text), sep=" ", skipinitialspace=True,
+                                 header=None, dtype=numpy.float64, na_filter=False,
+                                 engine="c").to_numpy()
+    except (ValueError, pandas.errors.ParserError):
+        return None
+    return values if values.shape[1:] == (width,) else None
 
 
 def bad_line(pattern, body):

@@ -198,10 +198,11 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     """The SetReports of the blocks of data[at:stop], which starts where a block does and
     ends where one does or at the file's end; first is the number of blocks before it.
 
-    The tables' rows are left to threads. Returns the reports, whose tables are still
-    empty, and the function that waits for the rows, gives them to their reports and returns
-    the layout of the tables: the rows of all as one array, each table's owner (its position
-    among the reports), attribute, row count and whether it ends in its fixed last row.
+    The structure is checked here, and the heads' numbers and the tables' rows are left to
+    threads. Returns the number of blocks and the function that waits for the threads and
+    returns the reports and the layout of their tables: the rows of all as one array, each
+    table's owner (its position among the reports), attribute, row count and whether it ends
+    in its fixed last row.
     """
     end = len(data)
     parts = formats.REPORT_SEPARATOR.split(data[at:stop])
@@ -220,13 +221,15 @@ def _report_stretch(path, data, at, stop, cut_last, first):
         bad = next(k for k, tables in enumerate(blocks) if tables not in _BLOCK_TABLES)
         _located(path, data, _report_lines, _block_start(data, first + bad))
     is_head = [kind == "B" for kind in kinds]
-    joined = b"\0" + b"\0".join(itertools.compress(texts, is_head)) + b"\0"
-    fields = formats.REPORT_HEAD.findall(joined)
+    heads = list(itertools.compress(texts, is_head))
+    joined = b"\0" + b"\0".join(heads) + b"\0"
+    fields = formats.REPORT_HEAD_TEXT.findall(joined)
     # A NUL in a head would let a match cover only part of it.
     if len(fields) != len(blocks) or joined.count(b"\0") != len(blocks) + 1:
-        heads = itertools.compress(texts, is_head)
         bad = next((k for k, head in enumerate(heads) if not _whole_head(head)), 0)
         _located(path, data, _report_lines, _block_start(data, first + bad))
+    # The heads' numbers, read in a thread while the tables are checked and split.
+    values = formats.start_head_reals(joined)
     del joined
 
     # The tables: a profile's last one (CDE without GHI, or GHI) is followed by a line feed
@@ -266,7 +269,7 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     qc = formats.parse_reals(comparison_qc).tolist()
     if len(qc) != len(comparison_qc):
         _located(path, data, _report_lines, at)
-    second = [g[30] == b"hf/h" for g in fields]
+    second = [g[4] == b"hf/h" for g in fields]
     headers = iter(headers)
     ghi_header = [("yh/h" if next(headers) == b"h" else "yh/(h-h1)") if "G" in tables_of
                   else None for tables_of in blocks]
@@ -276,20 +279,32 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     ghi_closed = iter([closed for kind, closed in zip(table_kinds, closes) if kind == "G"])
     cut = [tables_of.startswith("C") and ("G" not in tables_of or not next(ghi_closed))
            for tables_of in blocks]
-    # The heads' numbers, all at once, and the tables' rows (their fixed first rows, and the
-    # last rows of the complete ones), read in threads while the reports are made.
-    values = formats.start_reals(list(itertools.chain.from_iterable(map(_scalars, fields))))
+    # The tables' rows (their fixed first rows, and the last rows of the complete ones), read
+    # in threads while the next stretch is split.
     if tables:
         text = b"".join(itertools.chain.from_iterable(zip(tables, [
             b"" if feed else b"\n" for feed in feeds])))[:-1]
         rows = formats.start_rows(text, len(tables) + sum(closes))
         del text
+    else:
+        rows = None
+    return len(fields), functools.partial(
+        _stretch_reports, path, data, at, first, values, fields, heads, second, ghi_header, qc,
+        cut, rows, tables, feeds, owners, table_kinds, closes)
+
+
+def _stretch_reports(path, data, at, first, values, fields, heads, second, ghi_header, qc,
+                     cut, rows, tables, feeds, owners, table_kinds, closes):
+    """A stretch's SetReports made once its numbers are read, their tables given their rows;
+    the reports and the layout of the tables."""
     count = len(fields)
     values = values()
     if values.size != count * len(_SCALAR_GROUPS):
-        bad = next((k for k, g in enumerate(fields)
-                    if formats.parse_reals(_scalars(g)).size != len(_SCALAR_GROUPS)), 0)
+        bad = next((k for k, head in enumerate(heads) if formats.parse_reals(_scalars(
+            formats.REPORT_HEAD.match(b"\0" + head + b"\0").groups())).size
+            != len(_SCALAR_GROUPS)), 0)
         _located(path, data, _report_lines, _block_start(data, first + bad))
+    del heads
     values = values.reshape(count, -1)
     columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
                for i in range(values.shape[1])]
@@ -299,21 +314,15 @@ def _report_stretch(path, data, at, stop, cut_last, first):
     empty = itertools.repeat(_EMPTY)
     reports = list(map(
         SetReport, [int(g[0]) for g in fields], [bool(g[1]) for g in fields],
-        *columns[:11], [g[13] == b"on" for g in fields], *columns[11:15],
-        [_POINT_F[g[18]] for g in fields], *columns[15:26], hf_h, qci_kh, columns[27],
+        *columns[:11], [g[2] == b"on" for g in fields], *columns[11:15],
+        [_POINT_F[g[3]] for g in fields], *columns[15:26], hf_h, qci_kh, columns[27],
         empty, empty, ghi_header, qc, empty, cut))
     del columns, fields
 
     names = list(map(_TABLE_NAMES.__getitem__, table_kinds))
     closes = numpy.array(closes, bool)
     if not tables:
-        return reports, lambda: (_EMPTY, owners, names, numpy.zeros(0, int), closes)
-    return reports, functools.partial(_attach_rows, path, data, at, reports, rows, tables,
-                                      feeds, owners, names, closes)
-
-
-def _attach_rows(path, data, at, reports, rows, tables, feeds, owners, names, closes):
-    """The rows of a stretch's tables, waited for and given to their reports; the layout."""
+        return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
     numbers = rows()
     if numbers is None:
         _located(path, data, _report_lines, at)
@@ -328,7 +337,7 @@ def _attach_rows(path, data, at, reports, rows, tables, feeds, owners, names, cl
     ends = numpy.cumsum(counts).tolist()
     rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
     collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
-    return numbers, owners, names, counts, closes
+    return reports, (numbers, owners, names, counts, closes)
 
 
 def _check_tables(path, data, reports, layout, points, first):
@@ -444,7 +453,7 @@ def _read_out(path, data, points, cut_last):
         stop = end if stop < 0 else stop
         try:
             batch = _report_stretch(path, data, at, stop, cut_last,
-                                    len(reports) + (len(pending[0]) if pending else 0))
+                                    len(reports) + (pending[0] if pending else 0))
         except FormatError:
             if pending:
                 _finish_stretch(path, data, reports, pending, points)
@@ -460,8 +469,7 @@ def _read_out(path, data, points, cut_last):
 
 def _finish_stretch(path, data, reports, pending, points):
     """A stretch's rows given to its reports and checked; its reports added to reports."""
-    batch, finish = pending
-    layout = finish()
+    batch, layout = pending[1]()
     counts = None
     if points is not None:
         counts = [int(n) for n in itertools.islice(points, len(batch))]
