@@ -30,7 +30,7 @@ INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
 
 
 # In the report's patterns a number is matched by its characters; the numbers of many blocks
-# are then read at once and counted (start_reals), which checks them.
+# are then read at once and counted (start_head_reals, start_reals), which checks them.
 NUMBER = rb"([-+.0-9naif]+(?:e[-+]\d+)?)"
 
 
