@@ -30,7 +30,7 @@ INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
 
 
 # In the report's patterns a number is matched by its characters; the numbers of many blocks
-# are then read at once and counted (start_head_reals, start_reals), which checks them.
+# are then read at once and counted (start_head_reals), which checks them.
 NUMBER = rb"([-+.0-9naif]+(?:e[-+]\d+)?)"
 
 
@@ -112,29 +112,14 @@ def parse_reals(pieces):
         return numpy.fromstring(b" ".join(pieces), sep=" ")
 
 
-def start_reals(pieces):
-    """parse_reals begun, for pieces of one number each: plain decimals of at most 15 digits
-    are left to threads that read them (see parse_rows), other text is read by numpy at once.
-    Returns the function that gives the array."""
-    text = b"\n".join(pieces)
-    shape = text.translate(_SHAPE)
-    # pandas reads "5." as 5 and refuses "-" and "5-", as numpy does.
-    if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
-            or text.endswith(b".")):
-        numbers = parse_reals(pieces)
-        return lambda: numbers
-    parsed = _parse_in_threads(text, len(pieces), 1)
-    return lambda: _EMPTY if (numbers := parsed()) is None else numbers[:, 0]
-
-
 _EMPTY = numpy.empty(0)
 
 
 def start_head_reals(heads):
-    """start_reals for the numbers of heads that REPORT_HEAD_TEXT matched, NUL-joined as it
-    matched them: what follows each " = " up to its line feed, the trace's on or off but.
-    The numbers are taken from the text and read in a thread; returns the function that
-    gives the array."""
+    """The numbers of heads that REPORT_HEAD_TEXT matched, NUL-joined as it matched them: what
+    follows each " = " up to its line feed, the trace's on or off but. They are taken from
+    the text and read in a thread (plain decimals of at most 15 digits by pandas, see
+    parse_rows; other text by numpy); returns the function that gives the array."""
     import pandas  # noqa: F401  (imported before the thread uses it)
 
     pool = concurrent.futures.ThreadPoolExecutor(1)
