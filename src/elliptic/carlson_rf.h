@@ -14,7 +14,6 @@ namespace vantrel {
 /// the process from deep inside a set (a worker thread must never end the process).
 struct NumericError {
   const char* message = nullptr;  // set by the first failing call
-  long long fail_on_call = 0;     // test seam: the n-th call of rf fails as if out of domain
   bool failed() const { return message != nullptr; }
 };
 

@@ -27,7 +27,7 @@ bool no_drain_comparison(const Settings& settings, const SetInputs& c, TextStrea
   if (error.failed()) return false;
 
   // Each row keeps its own error and text; the first failing row in table order counts, as it
-  // would in order (the test seam's call count included: row i is the i-th call from here).
+  // would in order.
   struct Row {
     NumericError error;
     std::string report, surface;
@@ -43,7 +43,6 @@ bool no_drain_comparison(const Settings& settings, const SetInputs& c, TextStrea
     runner.run(count, [&](int j) {
       Row& row = block[static_cast<std::size_t>(j)];
       const int index = first + j;
-      if (error.fail_on_call > index) row.error.fail_on_call = error.fail_on_call - index;
       const double X = surface_fraction(settings, index + 1);
       const double s = (0.5 * c.B_h + X * c.L_h + Q) / (0.5 * c.B_h + Q);
       // Beyond the last pass's r the sine exceeds 1; the surface there is at its end value.

@@ -1,8 +1,5 @@
 #include "run/driver.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "model/messages.h"
 #include "run/options.h"
 #include "run/output_files.h"
@@ -35,7 +32,7 @@ int count_sets(Program& program) {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, Program& program) {
+int run_program(const std::vector<std::string>& args, Program& program, SetSolver& solver) {
   Streams& streams = program.streams;
   Options options;
   std::string option_error;
@@ -65,10 +62,12 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   }
   if (!open_files(names, streams, options.first_set == 1)) return 1;
 
-  int jobs = options.jobs;
-  if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const SetRange range{options.first_set, options.last_set};
-  return jobs > 1 ? run_pipeline(program, jobs, range) : run_in_order(program, range);
+  return run_sets(program, options.jobs, {options.first_set, options.last_set}, solver);
+}
+
+int run_program(const std::vector<std::string>& args, Program& program) {
+  SeepageSolver solver;
+  return run_program(args, program, solver);
 }
 
 }  // namespace vantrel

@@ -9,19 +9,20 @@ void OutputQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<b
   ++waiting_;
   lock.unlock();
   // The pool checks under its own lock, then takes this one; it returns with this one held.
-  pool_.help_until([&] {
+  help_.help_until([&] {
     lock.lock();
     if (ready()) return true;
     lock.unlock();
     return false;
   });
+  if (!lock.owns_lock()) lock.lock();  // on one thread: the writer has taken what it could
   --waiting_;
 }
 
 void OutputQueue::wake_producers(std::unique_lock<std::mutex>& lock) {
   const bool waiting = waiting_ > 0;
   lock.unlock();
-  if (waiting) pool_.notify_waiting();
+  if (waiting) help_.notify_waiting();
 }
 
 OutputQueue::Unit* OutputQueue::open(Unit unit) {
@@ -74,23 +75,28 @@ void OutputQueue::complete(Unit& unit, CapturedText text, SetOutcome outcome) {
   if (units_.front().get() == &unit) writer_wake_.notify_one();
 }
 
-OutputQueue::Unit& OutputQueue::front() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  writer_wake_.wait(lock, [this] { return !units_.empty(); });
-  return *units_.front();
+OutputQueue::Unit* OutputQueue::front() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return units_.empty() ? nullptr : units_.front().get();
 }
 
-bool OutputQueue::take(std::vector<CapturedText>& texts) {
+OutputQueue::Taken OutputQueue::take(std::vector<CapturedText>& texts) {
   texts.clear();  // the memory of the texts written before goes back outside the lock
   std::unique_lock<std::mutex> lock(mutex_);
   Unit& unit = *units_.front();
-  writer_wake_.wait(lock, [&unit] { return !unit.texts.empty() || unit.complete; });
-  if (unit.texts.empty()) return false;
+  if (unit.texts.empty()) return unit.complete ? Taken::all : Taken::none_yet;
   texts.swap(unit.texts);
   held_ -= unit.bytes;
   unit.bytes = 0;
   wake_producers(lock);
-  return true;
+  return Taken::texts;
+}
+
+void OutputQueue::wait_for_writer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  writer_wake_.wait(lock, [this] {
+    return !units_.empty() && (!units_.front()->texts.empty() || units_.front()->complete);
+  });
 }
 
 void OutputQueue::pop() {

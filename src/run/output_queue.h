@@ -9,7 +9,8 @@
 // that waits for the writer stays within `byte_limit` for the units after the one being written,
 // and within `byte_limit` more for that one, which the others never hold back: a unit larger
 // than the limit waits until it is the writer's and then streams. A producer that must wait
-// helps the pool's loops meanwhile (run/worker_pool.h).
+// helps meanwhile (run/helping_wait.h): the pool's loops, or, on one thread, the writer itself.
+// The writer never blocks in its calls but wait_for_writer, so one thread can be both.
 #pragma once
 
 #include <condition_variable>
@@ -22,10 +23,14 @@
 #include <vector>
 
 #include "run/capture_log.h"
+#include "run/helping_wait.h"
 #include "run/set_steps.h"
-#include "run/worker_pool.h"
 
 namespace vantrel {
+
+/// A producer hands its text on to the writer whenever it has grown to this size, so that a
+/// long stretch streams.
+inline constexpr std::size_t kHandOnBytes = 64 * 1024;
 
 /// What a set's worker leaves for the writer besides its text.
 struct SetOutcome {
@@ -55,9 +60,12 @@ class OutputQueue {
     bool complete = false;
   };
 
-  /// Producers that wait help `pool`.
-  OutputQueue(std::size_t unit_limit, std::size_t byte_limit, WorkerPool& pool)
-      : unit_limit_(unit_limit), byte_limit_(byte_limit), pool_(pool) {}
+  /// What the writer's take found of the front unit.
+  enum class Taken { texts, none_yet, all };
+
+  /// Producers that wait call `help`.
+  OutputQueue(std::size_t unit_limit, std::size_t byte_limit, HelpingWait& help)
+      : unit_limit_(unit_limit), byte_limit_(byte_limit), help_(help) {}
 
   /// Producer: appends a unit (complete unless it is a text or set unit); waits while
   /// unit_limit units wait. nullptr once the run is stopping.
@@ -68,12 +76,15 @@ class OutputQueue {
   /// Producer: the last text of a set unit and its outcome, or of a text unit.
   void complete(Unit& unit, CapturedText text, SetOutcome outcome = {});
 
-  /// Writer: the oldest unit, once opened.
-  Unit& front();
-  /// Writer: the front unit's next texts; false once it is complete and all were taken.
-  bool take(std::vector<CapturedText>& texts);
+  /// Writer: the oldest unit; nullptr while none is open.
+  Unit* front();
+  /// Writer: the front unit's texts handed on since the last take (texts), none yet, or none
+  /// more since it is complete (all).
+  Taken take(std::vector<CapturedText>& texts);
   /// Writer: done with the front unit.
   void pop();
+  /// Writer: waits until a unit is open and its front has text to take or is complete.
+  void wait_for_writer();
 
   /// Wakes every producer; from now on nothing waits and nothing more is kept.
   void stop();
@@ -82,7 +93,8 @@ class OutputQueue {
   /// What a unit may hold: half the limit for the one being written, a quarter for the next,
   /// and so on, so the units written soonest get the room; at least kLeastShare.
   std::size_t share(const Unit& unit) const;
-  /// Waits, helping the pool, until `ready` holds under the lock; the lock is then held.
+  /// Waits, helping, until `ready` holds under the lock (or the help cannot wait); the lock
+  /// is then held.
   void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
   /// False once the run is stopping.
   bool hand_over(Unit& unit, CapturedText& text, std::unique_lock<std::mutex>& lock);
@@ -93,7 +105,7 @@ class OutputQueue {
 
   const std::size_t unit_limit_;
   const std::size_t byte_limit_;
-  WorkerPool& pool_;
+  HelpingWait& help_;
   std::mutex mutex_;
   std::condition_variable writer_wake_;
   int waiting_ = 0;  // producers in wait

@@ -1,0 +1,58 @@
+// The reader's stage of a run: reads the input once, in order, and opens a unit for each thing
+// the writer must do at its place (run/output_queue.h): the console text between two sets, the
+// opening of the trace file, each set of the range, which it hands on to be solved, and the
+// end. The sets before the range go to the carry (run/carry.h).
+#pragma once
+
+#include <functional>
+
+#include "run/carry.h"
+#include "run/output_queue.h"
+#include "run/program.h"
+#include "run/reader.h"
+#include "run/set_range.h"
+
+namespace vantrel {
+
+class ReadStage final : private TextSink, private TraceSwitch {
+ public:
+  /// Called with each set's unit once it is open, to have it solved.
+  using HandOn = std::function<void(OutputQueue::Unit&)>;
+
+  ReadStage(Program& program, const SetRange& range, OutputQueue& queue, Carry& carry,
+            HandOn hand_on)
+      : program_(program), range_(range), queue_(queue), carry_(carry), hand_on_(hand_on) {}
+
+  /// Reads up to the next set of the range and hands it on, or to the end of the input or the
+  /// range; false once there is nothing more to read. An exception ends the run with its
+  /// message, in read order.
+  bool step();
+
+ private:
+  /// One step; false when it was the last.
+  bool read_next();
+  /// Opens a unit that is complete as it is; false once the run is stopping.
+  bool open(OutputQueue::Kind kind, bool in_range = false);
+  /// The console text of the reader, handed to the writer as it grows. Its unit is opened at
+  /// the first byte, so an empty stretch costs none.
+  void append(const char* data, std::size_t size) override;
+  /// Ends the text's unit, if there was one.
+  void close_text();
+  bool trace_opened() const override { return trace_opened_; }
+  /// The trace file opens at its place in read order: the writer opens it.
+  bool open_trace_file() override;
+
+  Program& program_;
+  const SetRange& range_;
+  OutputQueue& queue_;
+  Carry& carry_;
+  HandOn hand_on_;
+  TextStream out_;  // unopened outside the range: drops the text there
+  SetInputs inputs_;
+  OutputQueue::Unit* text_unit_ = nullptr;
+  CapturedText text_;
+  bool trace_opened_ = false;
+  bool done_ = false;
+};
+
+}  // namespace vantrel
