@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/messages.h"
+#include "run/console_outputs.h"
 #include "streams/native_names.h"
 
 namespace vantrel {
@@ -97,7 +98,7 @@ bool open_files(const FileNames& names, Streams& streams, bool data_header) {
     taken.push_back(&output.name);
   }
   for (const auto& output : outputs) {
-    if (!output.stream.open(output.name)) {
+    if (!open_output(output.stream, output.name, streams.out, streams.err)) {
       report_open_failure(streams.out, streams.err, output.name, output.ending,
                           reason_text(output.stream.open_error()));
       return false;
@@ -115,7 +116,7 @@ bool open_trace_file(const FileNames& names, TextStream& trace_file, TextStream&
     report_open_failure(out, err, names.trace, messages::kForTrace, kSameFile);
     return false;
   }
-  if (!trace_file.open(names.trace)) {
+  if (!open_output(trace_file, names.trace, out, err)) {
     report_open_failure(out, err, names.trace, messages::kForTrace,
                         reason_text(trace_file.open_error()));
     return false;

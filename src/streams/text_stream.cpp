@@ -24,8 +24,10 @@ bool TextStream::open(const std::string& path) {
   return file_ != nullptr;
 }
 
-void TextStream::attach(std::FILE* console) {
+void TextStream::attach(std::FILE* console, const std::string& name) {
   close();
+  name_ = name;
+  failed_ = false;
   file_ = console;
   owned_ = false;
 }

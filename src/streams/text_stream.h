@@ -32,8 +32,10 @@ class TextStream {
   /// system's reason then in open_error().
   bool open(const std::string& path);
   int open_error() const { return open_error_; }
-  /// Writes to a console stream that this object does not own.
-  void attach(std::FILE* console);
+  /// Writes to a console stream that this object does not own; `name` is the one messages give.
+  void attach(std::FILE* console, const std::string& name = std::string());
+  /// The console stream this one writes to, or nullptr.
+  std::FILE* console() const { return owned_ ? nullptr : file_; }
   /// Keeps everything written in memory (see text()).
   void capture();
   /// Hands everything written to `sink`; several streams may share one sink's order.
