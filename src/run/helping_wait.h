@@ -13,6 +13,8 @@ class HelpingWait {
   virtual void help_until(const std::function<bool()>& ready) = 0;
   /// Has the threads in help_until check ready() again.
   virtual void notify_waiting() = 0;
+  /// Told after a producer handed text on; on one thread the writer writes it then.
+  virtual void handed_on() {}
 
  protected:
   ~HelpingWait() = default;

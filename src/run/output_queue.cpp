@@ -63,8 +63,12 @@ bool OutputQueue::hand_over(Unit& unit, CapturedText& text, std::unique_lock<std
 
 void OutputQueue::publish(Unit& unit, CapturedText text) {
   if (text.empty()) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (hand_over(unit, text, lock) && units_.front().get() == &unit) writer_wake_.notify_one();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!hand_over(unit, text, lock)) return;
+    if (units_.front().get() == &unit) writer_wake_.notify_one();
+  }
+  help_.handed_on();
 }
 
 void OutputQueue::complete(Unit& unit, CapturedText text, SetOutcome outcome) {

@@ -38,6 +38,7 @@ class Pipeline final : private HelpingWait {
   void hand_on(OutputQueue::Unit& unit);
   void help_until(const std::function<bool()>& ready) override;
   void notify_waiting() override;
+  void handed_on() override;
 
   SetSolver& solver_;
   Carry carry_;  // the reader keeps the sets before the range; the writer uses it after
@@ -81,9 +82,10 @@ int Pipeline::run() {
 
 void Pipeline::hand_on(OutputQueue::Unit& unit) {
   if (threaded_) {
-    pool_.submit([this, &unit] { solve_unit(queue_, unit, pool_, solver_); });
+    pool_.submit([this, &unit] { solve_unit(queue_, unit, pool_, solver_, false); });
   } else {
-    solve_unit(queue_, unit, pool_, solver_);
+    // On one thread every line reaches its file as it is written, as the set writes it.
+    solve_unit(queue_, unit, pool_, solver_, true);
   }
 }
 
@@ -99,6 +101,10 @@ void Pipeline::help_until(const std::function<bool()>& ready) {
 
 void Pipeline::notify_waiting() {
   if (threaded_) pool_.notify_waiting();
+}
+
+void Pipeline::handed_on() {
+  if (!threaded_) writer_.advance();
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ namespace {
 /// What a set writes, handed to the writer at every step and whenever it grows.
 class SetLog final : public CaptureLog::Growth {
  public:
-  SetLog(OutputQueue& queue, OutputQueue::Unit& unit) : queue_(queue), unit_(unit) {
+  SetLog(OutputQueue& queue, OutputQueue::Unit& unit, bool keep_flushes)
+      : queue_(queue), unit_(unit) {
     log_.watch_growth(this, kHandOnBytes);
+    if (keep_flushes) log_.keep_flushes();
   }
   void grown(CaptureLog& log) override { queue_.publish(unit_, log.take()); }
   void capture(Streams& streams) { log_.capture(streams); }
@@ -34,8 +36,8 @@ class SetLog final : public CaptureLog::Growth {
 }  // namespace
 
 void solve_unit(OutputQueue& queue, OutputQueue::Unit& unit, ParallelFor& parallel,
-                SetSolver& solver) {
-  SetLog log(queue, unit);
+                SetSolver& solver, bool keep_flushes) {
+  SetLog log(queue, unit, keep_flushes);
   SetOutcome outcome;
   try {
     Streams streams;

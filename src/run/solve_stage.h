@@ -11,8 +11,10 @@
 namespace vantrel {
 
 /// Solves the set of `unit` and completes the unit; the loops inside the set run on
-/// `parallel`. Never throws: an exception becomes the unit's internal error.
+/// `parallel`. With `keep_flushes` the capture keeps every flush of the set's streams, so that
+/// the writer flushes each line as the set writes it. Never throws: an exception becomes the
+/// unit's internal error.
 void solve_unit(OutputQueue& queue, OutputQueue::Unit& unit, ParallelFor& parallel,
-                SetSolver& solver);
+                SetSolver& solver, bool keep_flushes);
 
 }  // namespace vantrel

@@ -90,6 +90,7 @@ TextStream& TextStream::operator<<(long long value) {
 }
 
 void TextStream::flush() {
+  if (sink_ != nullptr) sink_->flushed();
   if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
 }
 

@@ -14,6 +14,8 @@ namespace vantrel {
 class TextSink {
  public:
   virtual void append(const char* data, std::size_t size) = 0;
+  /// Told of each flush of the stream, which a sink that stands for a file may keep.
+  virtual void flushed() {}
 
  protected:
   ~TextSink() = default;

@@ -227,6 +227,65 @@ TEST_F(Scheduler, TheTestCasesReachWhatTheyName) {
   EXPECT_EQ(i5_of(4), i5_of(2));
 }
 
+/// The program's solver, noting what the console and the report file on disk hold when each
+/// set's main iteration and comparison case begin.
+class WatchingSolver final : public SetSolver {
+ public:
+  WatchingSolver(const CaptureLog& console, fs::path report)
+      : console_(console), report_(std::move(report)) {}
+
+  SetResult solve(const SetJob& job, const SetResult& previous, TextStream& err, TextStream& trace,
+                  ParallelFor& parallel) override {
+    seen_before_solve.push_back(seen());
+    return real_.solve(job, previous, err, trace, parallel);
+  }
+  bool compare(const SetJob& job, TextStream& report, TextStream& surface, NumericError& error,
+               ParallelFor& parallel) override {
+    seen_before_compare.push_back(seen());
+    return real_.compare(job, report, surface, error, parallel);
+  }
+
+  std::vector<std::string> seen_before_solve, seen_before_compare;
+
+ private:
+  std::string seen() const {
+    std::string console;
+    console_.text().for_each([&](int stream, std::string_view text) {
+      if (stream == kOut) console += text;
+    });
+    return console + "|" + read_file(report_);
+  }
+
+  const CaptureLog& console_;
+  fs::path report_;
+  SeepageSolver real_;
+};
+
+TEST_F(Scheduler, OnOneThreadEachStepIsWrittenBeforeTheNextIsComputed) {
+  // What a set has written is on the console and on disk while its next step is computed, each
+  // line flushed as it is written, as progress to watch.
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "case.in") << "[P 20\n[A 0.01\n[N 3\n10 1 0.5 1 0.5\n12 1 0.6 2 0.5\n";
+  CaptureLog console;
+  WatchingSolver solver(console, dir_ / "case.out");
+  Program program;
+  program.streams.out.capture_into(&console.sink(kOut));
+  program.streams.err.capture_into(&console.sink(kErr));
+  ASSERT_EQ(run_program({"-j", "1", (dir_ / "case.in").string()}, program, solver), 0);
+  ASSERT_EQ(solver.seen_before_solve.size(), 2u);
+  ASSERT_EQ(solver.seen_before_compare.size(), 2u);
+  const std::string& solve2 = solver.seen_before_solve[1];
+  EXPECT_NE(solve2.find("For Input Set No. 1 ... saved\nFor Input Set No. 2 ...|"),
+            std::string::npos);
+  EXPECT_NE(solve2.find("Input set no. 1"), std::string::npos);
+  EXPECT_EQ(solve2.find("Input set no. 2"), std::string::npos);
+  const std::string& compare2 = solver.seen_before_compare[1];
+  const std::size_t set2 = compare2.find("Input set no. 2");
+  ASSERT_NE(set2, std::string::npos);
+  EXPECT_NE(compare2.find("\nFree Surface CDE...\n   xd/L1     yd/h1\n0.0   0.0\n", set2),
+            std::string::npos);
+}
+
 TEST_F(Scheduler, TheFatalNumericErrorEndsTheRunWithWhatItsSetWrote) {
   const Outputs whole = run_case(dir_, kLongTables, {"-j", "1"});
   const std::string message =
