@@ -13,6 +13,7 @@
 // The writer never blocks in its calls but wait_for_writer, so one thread can be both.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,11 +53,14 @@ class OutputQueue {
     std::string message;    // reader_failed
     SetOutcome outcome;     // set, once complete
 
+    /// Units opened before this one.
+    unsigned long long place() const { return place_; }
+
    private:
     friend class OutputQueue;
     std::vector<CapturedText> texts;
-    std::size_t bytes = 0;         // footprint of texts
-    unsigned long long place = 0;  // units opened before this one
+    std::size_t bytes = 0;  // footprint of texts
+    unsigned long long place_ = 0;
     bool complete = false;
   };
 
@@ -65,16 +69,31 @@ class OutputQueue {
 
   /// Producers that wait call `help`.
   OutputQueue(std::size_t unit_limit, std::size_t byte_limit, HelpingWait& help)
-      : unit_limit_(unit_limit), byte_limit_(byte_limit), help_(help) {}
+      : unit_limit_(unit_limit),
+        low_water_(unit_limit - unit_limit / 4 - 1),
+        byte_limit_(byte_limit),
+        help_(help) {}
 
   /// Producer: appends a unit (complete unless it is a text or set unit); waits while
   /// unit_limit units wait. nullptr once the run is stopping.
   Unit* open(Unit unit);
+  /// Producer: appends `units` in order, at once (they may go over the unit limit), their
+  /// places in `opened`; false once the run is stopping.
+  bool open(std::vector<Unit>& units, std::vector<Unit*>& opened);
   /// Producer: hands text of `unit` to the writer, waiting while it would take the text held
   /// over the byte limit. Dropped once the run is stopping.
   void publish(Unit& unit, CapturedText text);
-  /// Producer: the last text of a set unit and its outcome, or of a text unit.
-  void complete(Unit& unit, CapturedText text, SetOutcome outcome = {});
+  /// Producer: whether `unit` is the one the writer is at, without the lock: text handed on
+  /// sooner would only wait.
+  bool at_writer(const Unit& unit) const {
+    return unit.place_ == written_.load(std::memory_order_relaxed);
+  }
+  /// Producer: the last text of a set unit and its outcome, or of a text unit. The writer is
+  /// woken when it waits for a unit placed from `wake_since` up to this one; kWakeAtThis:
+  /// this one only; kNoWake: none (a later completion wakes it).
+  static constexpr unsigned long long kWakeAtThis = ~0ULL, kNoWake = ~0ULL - 1;
+  void complete(Unit& unit, CapturedText text, SetOutcome outcome = {},
+                unsigned long long wake_since = kWakeAtThis);
 
   /// Writer: the oldest unit; nullptr while none is open.
   Unit* front();
@@ -95,7 +114,7 @@ class OutputQueue {
   std::size_t share(const Unit& unit) const;
   /// Waits, helping, until `ready` holds under the lock (or the help cannot wait); the lock
   /// is then held.
-  void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
+  void wait(std::unique_lock<std::mutex>& lock, int& waiting, const std::function<bool()>& ready);
   /// False once the run is stopping.
   bool hand_over(Unit& unit, CapturedText& text, std::unique_lock<std::mutex>& lock);
   /// Lets the producers that wait look again; the lock is released.
@@ -104,14 +123,17 @@ class OutputQueue {
   static constexpr std::size_t kLeastShare = 64 * 1024;
 
   const std::size_t unit_limit_;
+  const std::size_t low_water_;  // room for a quarter of the units again
   const std::size_t byte_limit_;
   HelpingWait& help_;
   std::mutex mutex_;
   std::condition_variable writer_wake_;
-  int waiting_ = 0;  // producers in wait
+  int open_waiting_ = 0;  // producers waiting in open
+  int text_waiting_ = 0;  // producers waiting to hand text on
   std::deque<std::unique_ptr<Unit>> units_;
   std::size_t held_ = 0;
-  unsigned long long opened_ = 0, written_ = 0;
+  unsigned long long opened_ = 0;
+  std::atomic<unsigned long long> written_{0};  // changed under the lock
   bool stopping_ = false;
 };
 

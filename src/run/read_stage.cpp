@@ -12,6 +12,7 @@ bool ReadStage::step() {
   } catch (const std::exception& e) {
     out_.close();
     close_text();
+    hand_on_group();
     OutputQueue::Unit unit;
     unit.kind = OutputQueue::Kind::reader_failed;
     unit.message = e.what();
@@ -32,7 +33,7 @@ bool ReadStage::read_next() {
     close_text();
     if (result == ReadResult::trace_open_failed) return false;  // the run is stopping
     if (result == ReadResult::input_ended) {
-      open(OutputQueue::Kind::input_ended, in_range);
+      if (hand_on_group()) open(OutputQueue::Kind::input_ended, in_range);
       return false;
     }
     const long long number = ++control.set_number;
@@ -40,18 +41,33 @@ bool ReadStage::read_next() {
       carry_.keep_earlier({number, program_.settings, inputs_});
       continue;
     }
-    OutputQueue::Unit unit;
-    unit.kind = OutputQueue::Kind::set;
-    unit.job = {number, program_.settings, inputs_};
-    OutputQueue::Unit* opened = queue_.open(std::move(unit));
-    if (opened == nullptr) return false;
-    hand_on_(*opened);  // the unit may be written and gone when this returns
+    if (!group({number, program_.settings, inputs_})) return false;
     if (range_.ends_at(number)) {
-      open(OutputQueue::Kind::range_ended);
+      if (hand_on_group()) open(OutputQueue::Kind::range_ended);
       return false;
     }
     return true;
   }
+}
+
+bool ReadStage::group(SetJob job) {
+  if (!group_.empty() && !same_settings(group_.front().job.settings, job.settings) &&
+      !hand_on_group()) {
+    return false;
+  }
+  if (group_.empty()) group_limit_ = static_cast<std::size_t>(hand_on_.group_size(job.settings));
+  OutputQueue::Unit unit;
+  unit.kind = OutputQueue::Kind::set;
+  unit.job = std::move(job);
+  group_.push_back(std::move(unit));
+  return group_.size() < group_limit_ || hand_on_group();
+}
+
+bool ReadStage::hand_on_group() {
+  if (group_.empty()) return true;
+  if (!queue_.open(group_, opened_)) return false;
+  hand_on_.hand_on(opened_);  // the units may be written and gone when this returns
+  return true;
 }
 
 bool ReadStage::open(OutputQueue::Kind kind, bool in_range) {
@@ -63,6 +79,7 @@ bool ReadStage::open(OutputQueue::Kind kind, bool in_range) {
 
 void ReadStage::append(const char* data, std::size_t size) {
   if (text_unit_ == nullptr) {
+    hand_on_group();
     OutputQueue::Unit unit;
     unit.kind = OutputQueue::Kind::text;
     text_unit_ = queue_.open(std::move(unit));
@@ -80,6 +97,7 @@ void ReadStage::close_text() {
 bool ReadStage::open_trace_file() {
   trace_opened_ = true;
   close_text();
+  hand_on_group();
   return open(OutputQueue::Kind::open_trace, range_.reaches(program_.control.set_number));
 }
 

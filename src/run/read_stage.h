@@ -1,10 +1,11 @@
 // The reader's stage of a run: reads the input once, in order, and opens a unit for each thing
 // the writer must do at its place (run/output_queue.h): the console text between two sets, the
 // opening of the trace file, each set of the range, which it hands on to be solved, and the
-// end. The sets before the range go to the carry (run/carry.h).
+// end. The sets before the range go to the carry (run/carry.h). Consecutive sets of the same
+// settings are handed on to be solved in groups, each as large as its owner asks.
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include "run/carry.h"
 #include "run/output_queue.h"
@@ -14,13 +15,22 @@
 
 namespace vantrel {
 
+/// Where the reader's sets go to be solved.
+class SetHandOn {
+ public:
+  /// How many sets of `settings` one hand-over should carry, at least one.
+  virtual int group_size(const Settings& settings) = 0;
+  /// Has the sets of `units`, open and consecutive, solved in order.
+  virtual void hand_on(const std::vector<OutputQueue::Unit*>& units) = 0;
+
+ protected:
+  ~SetHandOn() = default;
+};
+
 class ReadStage final : private TextSink, private TraceSwitch {
  public:
-  /// Called with each set's unit once it is open, to have it solved.
-  using HandOn = std::function<void(OutputQueue::Unit&)>;
-
   ReadStage(Program& program, const SetRange& range, OutputQueue& queue, Carry& carry,
-            HandOn hand_on)
+            SetHandOn& hand_on)
       : program_(program), range_(range), queue_(queue), carry_(carry), hand_on_(hand_on) {}
 
   /// Reads up to the next set of the range and hands it on, or to the end of the input or the
@@ -31,6 +41,13 @@ class ReadStage final : private TextSink, private TraceSwitch {
  private:
   /// One step; false when it was the last.
   bool read_next();
+  /// Adds a set to the group, handing the group on when it is full; false once the run is
+  /// stopping.
+  bool group(SetJob job);
+  /// Opens the units of the sets read so far and hands them on; before anything else is
+  /// opened, so the writer never waits for a set that is not handed on. False once the run is
+  /// stopping.
+  bool hand_on_group();
   /// Opens a unit that is complete as it is; false once the run is stopping.
   bool open(OutputQueue::Kind kind, bool in_range = false);
   /// The console text of the reader, handed to the writer as it grows. Its unit is opened at
@@ -46,7 +63,10 @@ class ReadStage final : private TextSink, private TraceSwitch {
   const SetRange& range_;
   OutputQueue& queue_;
   Carry& carry_;
-  HandOn hand_on_;
+  SetHandOn& hand_on_;
+  std::vector<OutputQueue::Unit> group_;
+  std::vector<OutputQueue::Unit*> opened_;
+  std::size_t group_limit_ = 1;
   TextStream out_;  // unopened outside the range: drops the text there
   SetInputs inputs_;
   OutputQueue::Unit* text_unit_ = nullptr;

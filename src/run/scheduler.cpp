@@ -18,13 +18,13 @@ namespace {
 // sets written next to be solved ahead while the writer catches up with the others.
 constexpr std::size_t kHeldBytes = 32 * 1024 * 1024;
 
-class Pipeline final : private HelpingWait {
+class Pipeline final : private HelpingWait, private SetHandOn {
  public:
   Pipeline(Program& program, int workers, const SetRange& range, SetSolver& solver)
       : solver_(solver),
         carry_(range.first, solver),
-        queue_(static_cast<std::size_t>(4 * workers + 4), kHeldBytes, *this),
-        reader_(program, range, queue_, carry_, [this](OutputQueue::Unit& unit) { hand_on(unit); }),
+        queue_(static_cast<std::size_t>(4 * workers + 4) * SetTimes::kMaxGroup, kHeldBytes, *this),
+        reader_(program, range, queue_, carry_, *this),
         writer_(program, queue_, carry_, pool_, solver),
         pool_(workers) {}
   ~Pipeline();
@@ -35,7 +35,8 @@ class Pipeline final : private HelpingWait {
  private:
   /// The reader on a thread of its own; false when none could be made.
   bool start_reader();
-  void hand_on(OutputQueue::Unit& unit);
+  int group_size(const Settings& settings) override;
+  void hand_on(const std::vector<OutputQueue::Unit*>& units) override;
   void help_until(const std::function<bool()>& ready) override;
   void notify_waiting() override;
   void handed_on() override;
@@ -46,6 +47,8 @@ class Pipeline final : private HelpingWait {
   ReadStage reader_;
   WriteStage writer_;
   bool threaded_ = false;  // the reader has its thread, the sets go to the workers
+  SetTimes times_;
+  Settings timed_;  // the settings times_ measures (reader only)
   std::thread reader_thread_;
   WorkerPool pool_;  // last: its threads end before the queue and carry they use
 };
@@ -80,13 +83,28 @@ int Pipeline::run() {
   }
 }
 
-void Pipeline::hand_on(OutputQueue::Unit& unit) {
-  if (threaded_) {
-    pool_.submit([this, &unit] { solve_unit(queue_, unit, pool_, solver_, false); });
-  } else {
-    // On one thread every line reaches its file as it is written, as the set writes it.
-    solve_unit(queue_, unit, pool_, solver_, true);
+// Light sets go to the workers in groups, so that handing them over costs little beside their
+// work; one heavy set is a group of its own.
+int Pipeline::group_size(const Settings& settings) {
+  if (!threaded_) return 1;
+  if (!same_settings(settings, timed_)) {
+    timed_ = settings;
+    times_.restart();
   }
+  return times_.group_size();
+}
+
+void Pipeline::hand_on(const std::vector<OutputQueue::Unit*>& units) {
+  if (threaded_) {
+    pool_.submit([this, units, epoch = times_.epoch()] {
+      solve_units(queue_, units, pool_, solver_, times_, epoch);
+    });
+    return;
+  }
+  // On one thread every line reaches its file as it is written, as the set writes it.
+  Handing handing;
+  handing.every_line = true;
+  for (OutputQueue::Unit* unit : units) solve_unit(queue_, *unit, pool_, solver_, handing);
 }
 
 // On one thread, a producer that waits for room is what keeps the writer from taking it.

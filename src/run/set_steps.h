@@ -19,6 +19,14 @@ struct SetJob {
   SetInputs inputs;
 };
 
+/// Whether two sets of these settings are solved alike.
+inline bool same_settings(const Settings& a, const Settings& b) {
+  return a.accuracy == b.accuracy && a.seepage_accuracy == b.seepage_accuracy &&
+         a.max_main_iterations == b.max_main_iterations && a.points == b.points &&
+         a.surface_points == b.surface_points && a.trace == b.trace &&
+         a.free_surface_output == b.free_surface_output && a.no_drain_output == b.no_drain_output;
+}
+
 /// The two steps of a set that compute: the main iteration and the comparison case. The run
 /// takes them through this interface, so that a test can make a chosen set fail as memory or
 /// the elliptic integrals can make it fail.

@@ -62,6 +62,21 @@ const char* const kMixed =
 const char* const kLongTables =
     "[P 20\n[A 0.01\n[N 100\n10 1 0.5 1 0.5\n12 1 0.6 2 0.5\n[N 20\n[P 5000\n8 1 0.5 1 0.5\n";
 
+/// Light sets by the thousand, which go to the workers in groups: rejections, first-pass
+/// failures and a change of settings fall among them.
+std::string light_sets() {
+  std::string deck = "[P 4\n[N 2\n[F 0\n[W 0\n";
+  for (int set = 0; set < 4000; ++set) {
+    if (set == 1500) deck += "[P 6\n";
+    if (set == 2500) deck += "[T 1\n";
+    if (set % 997 == 0) deck += "x 1 2 3 4\n";
+    deck += set % 613 == 0 ? "20 2 0.3 14 0.25\n"
+                           : std::to_string(5 + set % 40) + " 1 0." + std::to_string(2 + set % 7) +
+                                 " 1 0." + std::to_string(1 + set % 9) + "\n";
+  }
+  return deck;
+}
+
 /// How the solver of FailingSolver makes its set fail.
 enum class Failure { none, out_of_memory, numeric_error };
 
@@ -192,6 +207,8 @@ TEST_F(Scheduler, EveryJobCountWritesTheSameBytes) {
       {"out of memory after a first-pass failure", kMixed, {}, {Failure::out_of_memory, 4}},
       // Tables long enough to be integrated and formatted on several threads.
       {"long tables", kLongTables, {}, {}},
+      {"light sets", light_sets(), {}, {}},
+      {"out of memory among light sets", light_sets(), {}, {Failure::out_of_memory, 3100}},
       {"numeric error inside a long table", kLongTables, {}, {Failure::numeric_error, 2, 40}},
   };
   for (const auto& c : cases) {
