@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "input/reader.h"
 #include "run/capture_log.h"
 #include "run/program.h"
-#include "run/reader.h"
 #include "run/scheduler.h"
 
 using namespace vantrel;

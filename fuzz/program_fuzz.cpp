@@ -6,11 +6,11 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "input/reader.h"
 #include "model/carried_fields.h"
 #include "output_layout.h"
 #include "run/capture_log.h"
 #include "run/program.h"
-#include "run/reader.h"
 #include "run/set_steps.h"
 
 using namespace vantrel;

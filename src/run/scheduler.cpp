@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "input/reader.h"
 #include "model/carried_fields.h"
 #include "run/carry.h"
 #include "run/output_files.h"
 #include "run/output_queue.h"
-#include "run/reader.h"
 #include "run/replay.h"
 #include "run/set_steps.h"
 #include "run/worker_pool.h"

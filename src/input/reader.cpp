@@ -1,4 +1,4 @@
-#include "run/reader.h"
+#include "input/reader.h"
 
 #include <cstdio>
 #include <cstdlib>
