@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "files/output_files.h"
 #include "input/reader.h"
 #include "model/messages.h"
 #include "run/options.h"
-#include "run/output_files.h"
 #include "run/scheduler.h"
 #include "streams/native_names.h"
 

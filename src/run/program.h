@@ -1,8 +1,8 @@
 // Everything one run works on, created once by main and handed to the routines that use it.
 #pragma once
 
+#include "files/file_names.h"
 #include "model/state.h"
-#include "run/file_names.h"
 #include "streams/streams.h"
 
 namespace vantrel {

@@ -1,6 +1,6 @@
 #include "run/replay.h"
 
-#include "run/output_files.h"
+#include "files/output_files.h"
 
 namespace vantrel {
 

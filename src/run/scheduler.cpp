@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/output_files.h"
 #include "input/reader.h"
 #include "model/carried_fields.h"
 #include "run/carry.h"
-#include "run/output_files.h"
 #include "run/output_queue.h"
 #include "run/replay.h"
 #include "run/set_steps.h"

@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "files/output_files.h"
 #include "model/messages.h"
 #include "output/free_surface.h"
 #include "output/no_drain.h"
 #include "output/set_report.h"
-#include "run/output_files.h"
 #include "solver/solve_set.h"
 
 namespace vantrel {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/output_files.h"
+#include "files/output_files.h"
 #include "run/program.h"
 #include "scratch_path.h"
 #include "streams/number_format.h"

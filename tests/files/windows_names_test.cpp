@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/file_names.h"
+#include "files/file_names.h"
 #include "scratch_path.h"
 
 #ifdef _WIN32

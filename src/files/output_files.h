@@ -3,7 +3,7 @@
 // precision and the order in which the files are closed.
 #pragma once
 
-#include "run/file_names.h"
+#include "files/file_names.h"
 #include "streams/streams.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "run/file_names.h"
+#include "files/file_names.h"
 #include "streams/native_names.h"
 
 namespace vantrel {
