@@ -1,4 +1,4 @@
-#include "run/standard_streams.h"
+#include "platform/standard_streams.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "run/console_window.h"
+#include "platform/console_window.h"
 
 #ifdef _WIN32
 #include <conio.h>
