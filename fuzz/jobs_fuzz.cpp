@@ -11,9 +11,9 @@
 
 #include "fuzz_checks.h"
 #include "input/reader.h"
-#include "run/capture_log.h"
-#include "run/program.h"
-#include "run/scheduler.h"
+#include "pipeline/capture_log.h"
+#include "pipeline/program.h"
+#include "pipeline/scheduler.h"
 
 using namespace vantrel;
 

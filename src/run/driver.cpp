@@ -6,8 +6,8 @@
 #include "files/output_files.h"
 #include "input/reader.h"
 #include "model/messages.h"
+#include "pipeline/scheduler.h"
 #include "run/options.h"
-#include "run/scheduler.h"
 #include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION

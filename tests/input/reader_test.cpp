@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/output_files.h"
-#include "run/program.h"
+#include "pipeline/program.h"
 #include "scratch_path.h"
 #include "streams/number_format.h"
 

@@ -1,5 +1,5 @@
 // Runs on several threads and in chunks write every byte that the run on one thread writes.
-#include "run/scheduler.h"
+#include "pipeline/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/capture_log.h"
+#include "pipeline/capture_log.h"
 #include "run/driver.h"
 #include "scratch_path.h"
 

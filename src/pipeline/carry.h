@@ -7,7 +7,7 @@
 
 #include "model/parallel_for.h"
 #include "model/state.h"
-#include "run/set_steps.h"
+#include "pipeline/set_steps.h"
 
 namespace vantrel {
 

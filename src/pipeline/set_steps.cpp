@@ -1,4 +1,4 @@
-#include "run/set_steps.h"
+#include "pipeline/set_steps.h"
 
 #include <new>
 

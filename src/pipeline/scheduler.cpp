@@ -1,4 +1,4 @@
-#include "run/scheduler.h"
+#include "pipeline/scheduler.h"
 
 #include <exception>
 #include <string>
@@ -10,11 +10,11 @@
 #include "files/output_files.h"
 #include "input/reader.h"
 #include "model/carried_fields.h"
-#include "run/carry.h"
-#include "run/output_queue.h"
-#include "run/replay.h"
-#include "run/set_steps.h"
-#include "run/worker_pool.h"
+#include "pipeline/carry.h"
+#include "pipeline/output_queue.h"
+#include "pipeline/replay.h"
+#include "pipeline/set_steps.h"
+#include "pipeline/worker_pool.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
 // Captured text keeps every stream's bytes in write order, joins consecutive writes to one
 // stream, and hands over without more memory than it needs.
-#include "run/capture_log.h"
+#include "pipeline/capture_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pool's loops: every index once, the first failure, exceptions, and threads that wait in
 // help_until taking indices of a loop that another thread runs.
-#include "run/worker_pool.h"
+#include "pipeline/worker_pool.h"
 
 #include <gtest/gtest.h>
 

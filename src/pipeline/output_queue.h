@@ -9,7 +9,7 @@
 // that waits for the writer stays within `byte_limit` for the units after the one being written,
 // and within `byte_limit` more for that one, which the others never hold back: a unit larger
 // than the limit waits until it is the writer's and then streams. A producer that must wait
-// helps the pool's loops meanwhile (run/worker_pool.h).
+// helps the pool's loops meanwhile (pipeline/worker_pool.h).
 #pragma once
 
 #include <condition_variable>
@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "run/capture_log.h"
-#include "run/set_steps.h"
-#include "run/worker_pool.h"
+#include "pipeline/capture_log.h"
+#include "pipeline/set_steps.h"
+#include "pipeline/worker_pool.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 // The read-order window under a small memory limit: units in open order, text in produced
 // order, the memory held bounded, and a unit larger than the limit streamed once it is written.
-#include "run/output_queue.h"
+#include "pipeline/output_queue.h"
 
 #include <gtest/gtest.h>
 

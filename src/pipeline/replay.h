@@ -4,7 +4,7 @@
 // console flushed at the end of every unit.
 #pragma once
 
-#include "run/capture_log.h"
+#include "pipeline/capture_log.h"
 #include "streams/streams.h"
 
 namespace vantrel {

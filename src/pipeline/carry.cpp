@@ -1,4 +1,4 @@
-#include "run/carry.h"
+#include "pipeline/carry.h"
 
 #include <algorithm>
 

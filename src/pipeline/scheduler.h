@@ -3,25 +3,25 @@
 //
 // How byte identity across threads is kept:
 // - One reader reads the input once, in order, and one writer writes every output stream;
-//   nothing else touches the program's files or console (run/output_queue.h).
+//   nothing else touches the program's files or console (pipeline/output_queue.h).
 // - A set solved on a worker writes to streams of its own that capture its text, tagged by
-//   stream and in write order (run/capture_log.h); the writer replays it in read order, with
-//   the flushes and write checks where the run on one thread has them (run/replay.h).
+//   stream and in write order (pipeline/capture_log.h); the writer replays it in read order, with
+//   the flushes and write checks where the run on one thread has them (pipeline/replay.h).
 // - A step that shares work among threads (the integrals of a pass, the points and rows of a
 //   table) computes into a slot per index and takes the slots in index order up to the first
 //   failure, with each index's messages kept in its slot (model/parallel_for.h); on one thread
 //   the same code runs with InOrder. Floating-point operations are the same in every case.
 // - The only thing a set takes from the set before it is what a failed first pass leaves
 //   unwritten: a worker solves without its predecessor and marks those fields, and the writer
-//   fills them in read order from the carry (model/carry.h, run/carry.h).
+//   fills them in read order from the carry (model/carry.h, pipeline/carry.h).
 // - The reader's console text, the opening of the trace file and the end of the input are
 //   units in read order like the sets, so each happens where the run on one thread has it.
-// - A part of a run (--sets) reads the whole input, writes only its range (run/set_range.h)
+// - A part of a run (--sets) reads the whole input, writes only its range (pipeline/set_range.h)
 //   and finds the result before its first set from the sets it kept while reading.
 #pragma once
 
-#include "run/program.h"
-#include "run/set_range.h"
+#include "pipeline/program.h"
+#include "pipeline/set_range.h"
 
 namespace vantrel {
 

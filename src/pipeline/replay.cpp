@@ -1,4 +1,4 @@
-#include "run/replay.h"
+#include "pipeline/replay.h"
 
 #include "files/output_files.h"
 

@@ -7,7 +7,7 @@
 
 #include "model/parallel_for.h"
 #include "model/state.h"
-#include "run/program.h"
+#include "pipeline/program.h"
 #include "streams/streams.h"
 
 namespace vantrel {

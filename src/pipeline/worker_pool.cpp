@@ -1,4 +1,4 @@
-#include "run/worker_pool.h"
+#include "pipeline/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "run/output_queue.h"
+#include "pipeline/output_queue.h"
 
 #include <algorithm>
 
