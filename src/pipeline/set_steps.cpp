@@ -7,6 +7,7 @@
 #include "output/free_surface.h"
 #include "output/no_drain.h"
 #include "output/set_report.h"
+#include "solver/numeric_error.h"
 #include "solver/solve_set.h"
 
 namespace vantrel {
