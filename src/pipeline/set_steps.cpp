@@ -4,9 +4,8 @@
 
 #include "files/output_files.h"
 #include "model/messages.h"
-#include "output/free_surface.h"
-#include "output/no_drain.h"
 #include "output/set_report.h"
+#include "pipeline/table_steps.h"
 #include "solver/numeric_error.h"
 #include "solver/solve_set.h"
 

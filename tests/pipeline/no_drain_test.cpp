@@ -1,10 +1,9 @@
-#include "output/no_drain.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "pipeline/table_steps.h"
 #include "streams/streams.h"
 
 namespace vantrel {

@@ -1,5 +1,3 @@
-#include "output/free_surface.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/table_steps.h"
 #include "solver/solve_set.h"
 #include "streams/number_format.h"
 #include "streams/streams.h"
