@@ -17,11 +17,13 @@ struct NumericError {
   bool failed() const { return message != nullptr; }
 };
 
-/// RF(x, y, z) by duplication. Arguments outside the domain (a negative one, two that sum
-/// below 1.5e-238, one above 3e237) record the fatal numeric error in `error` and give NaN.
+/// Carlson's symmetric integral RF(x, y, z), by duplication. Arguments outside the domain (a
+/// negative one, two that sum below 1.5e-238, one above 3e237) record the fatal numeric error in
+/// `error` and give NaN.
 double rf(double x, double y, double z, NumericError& error);
 
-/// F(phi, k) with modulus k; |k sin phi| > 1 is outside the domain of rf.
+/// The incomplete elliptic integral of the first kind F(phi, k), modulus k, through rf;
+/// |k sin phi| > 1 is outside the domain of rf.
 double elliptic_f(double phi, double k, NumericError& error);
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 // The carry: the result of the set before each set, in read order, on every path. A set
 // solved without its predecessor (on a worker, or the first set of a part of the run) is made
-// final here by carry_from (model/carry.h).
+// final here by carry_from (model/carried_fields.h).
 #pragma once
 
 #include <vector>

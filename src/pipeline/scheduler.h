@@ -13,7 +13,7 @@
 //   the same code runs with InOrder. Floating-point operations are the same in every case.
 // - The only thing a set takes from the set before it is what a failed first pass leaves
 //   unwritten: a worker solves without its predecessor and marks those fields, and the writer
-//   fills them in read order from the carry (model/carry.h, pipeline/carry.h).
+//   fills them in read order from the carry (model/carried_fields.h, pipeline/carry.h).
 // - The reader's console text, the opening of the trace file and the end of the input are
 //   units in read order like the sets, so each happens where the run on one thread has it.
 // - A part of a run (--sets) reads the whole input, writes only its range (pipeline/set_range.h)
