@@ -24,4 +24,9 @@ void write_free_surface_end(TextStream& report, TextStream& surface) {
   surface << "\n1.0   0.0\n\n";
 }
 
+void write_table_row(const TableRow& row, TextStream& report, TextStream& surface) {
+  report.line_feed() << pair_text(row.X, row.Y, report.precision());
+  surface.line_feed() << pair_text(row.surface_x, row.surface_y, surface.precision());
+}
+
 }  // namespace vantrel

@@ -1,6 +1,6 @@
-// The free-surface tables CDE and GHI of a solved set as the files show them: each segment in
-// its own coordinates in the report, x/L against 1 - y/h in the free-surface file. The rows
-// between are written by write_table_row (output/table_rows.h).
+// The free-surface tables as the files show them: the segments CDE and GHI of a solved set,
+// each in its own coordinates in the report and as x/L against 1 - y/h in the free-surface
+// file, and the rows of the comparison case's table (output/no_drain.h), written alike.
 #pragma once
 
 #include "model/table_rows.h"
@@ -18,5 +18,9 @@ void write_ghi_head(const SurfaceDrain& drain, TextStream& report, TextStream& s
 
 /// GHI's last row to both.
 void write_free_surface_end(TextStream& report, TextStream& surface);
+
+/// Writes `row` of any of the tables on a line of its own to `report` (X, Y) and to `surface`
+/// (x/L, 1 - y/h).
+void write_table_row(const TableRow& row, TextStream& report, TextStream& surface);
 
 }  // namespace vantrel

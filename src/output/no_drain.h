@@ -1,6 +1,6 @@
 // The comparison case, the same cell without its intermediate drain, as the files show it: its
-// discharge, then its free surface in the report and in the free-surface file. The rows
-// between are written by write_table_row (output/table_rows.h).
+// discharge, then its free surface in the report and in the free-surface file, whose rows
+// write_table_row writes (output/free_surface.h).
 #pragma once
 
 #include "streams/text_stream.h"

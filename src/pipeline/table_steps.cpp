@@ -6,7 +6,6 @@
 #include "model/table_rows.h"
 #include "output/free_surface.h"
 #include "output/no_drain.h"
-#include "output/table_rows.h"
 #include "solver/free_surface_points.h"
 #include "solver/no_drain_discharge.h"
 #include "solver/no_drain_surface.h"
