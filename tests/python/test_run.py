@@ -138,7 +138,7 @@ class TidyData(TempDirTest):
         self.assertEqual(float(array["qc_kh"].sel(L_h=20, L1_L=0.5)),
                          run.data.loc[4, "qc_kh"])
         with self.assertRaisesRegex(ValueError, "not a full sweep over L_h, L1_L: 3 sets for 4"):
-            vantrel.runner.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
+            vantrel.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
 
     def test_rejected_sets_are_listed_and_numbers_kept(self):
         text = "[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5\n20 1 0.5 1 0.5\n0 1 1 1 1\n"
