@@ -4,7 +4,6 @@ import itertools
 import math
 import numbers
 import textwrap
-import warnings
 
 from .inputs import read_input
 from .settings import DEFAULTS, SETTINGS, check_settings
@@ -178,22 +177,10 @@ class Deck:
             self._apply_setting(name, value)
         return self
 
-    def set(self, **settings) -> "Deck":
-        """Deprecated name of change_settings."""
-        warnings.warn("Deck.set is deprecated; use Deck.change_settings", DeprecationWarning,
-                      stacklevel=2)
-        return self.change_settings(**settings)
-
     def add_comment(self, text: str) -> "Deck":
         """Adds a comment; newlines start new comment lines."""
         self._items.append(("comment", str(text)))
         return self
-
-    def comment(self, text: str) -> "Deck":
-        """Deprecated name of add_comment."""
-        warnings.warn("Deck.comment is deprecated; use Deck.add_comment", DeprecationWarning,
-                      stacklevel=2)
-        return self.add_comment(text)
 
     def add_set(self, L_h: float, B_h: float, L1_L: float, b_h: float, h1_h: float,
                 **settings) -> "Deck":

@@ -137,14 +137,6 @@ class Tables(TempDirTest):
         with self.assertRaisesRegex(ValueError, "no column h1_h"):
             vantrel.Deck().add_sets(table.drop(columns="h1_h"))
 
-    def test_old_names_still_work_and_warn(self):
-        deck = vantrel.Deck()
-        with self.assertWarnsRegex(DeprecationWarning, "use Deck.change_settings"):
-            deck.set(points=20)
-        with self.assertWarnsRegex(DeprecationWarning, "use Deck.add_comment"):
-            deck.comment("old")
-        self.assertEqual(deck.text(), "[P 20\n; old\n")
-
 
 class ReadingInputFiles(TempDirTest):
     # Input files as the program reads them: (text, what the deck must hold)
