@@ -131,6 +131,9 @@ class DamagedFiles(TempDirTest):
         (("series", "out"), "Seepage Accuracy = 0.01", "Seepage Accuracy = ", r"x\.out:13: not a number: ''"),
         (("series", "out"), "I7 = 2.32269", "I 7 = 2.32269", r"x\.out:\d+: expected 'I7 = ', found 'I 7 = 2.32269'"),
         (("series", "out"), "   xh/L2   yh/(h-h1)", "   xh/L2   yh", r"x\.out:\d+: expected the GHI column header"),
+        # The last number of the heads and of the comparisons' discharges, read together.
+        (("example", "out"), "qd/kh = 0.524762", "qd/kh = 0.524762.", r"x\.out:34: not a number: '0.524762\.'"),
+        (("example", "out"), "qc/kh = 1.91973", "qc/kh = 1.91973n", r"x\.out:85: not a number: '1.91973n'"),
         (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2", r"x\.fs:7: not a row of two numbers"),
         (("series", "fs"), "x/L     1-y/h", "x/L 1-y/h", r"x\.fs:30: expected 'x/L     1-y/h'"),
         (("series", "fs"), "Set No. 2", "Set No. two", r"x\.fs:43: bad set number"),
