@@ -4,9 +4,13 @@ import itertools
 import math
 import numbers
 import textwrap
+import typing
 
 from .inputs import read_input
 from .settings import DEFAULTS, SETTINGS, check_settings
+
+if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
+    import pandas
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",

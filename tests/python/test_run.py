@@ -37,7 +37,8 @@ class Runs(TempDirTest):
         self.assertEqual(here.trace, [])
         os.mkdir(self.path("elsewhere"))
         there = vantrel.run(path, workdir=self.path("elsewhere"))
-        self.assertEqual(sorted(os.listdir(self.path("elsewhere"))), ["case.dat", "case.fs", "case.out"])
+        self.assertEqual(sorted(os.listdir(self.path("elsewhere"))),
+                         ["case.dat", "case.fs", "case.out"])
         self.assertTrue(there.data.equals(here.data))
 
     def test_names_never_reach_a_shell(self):
@@ -80,7 +81,6 @@ class OnlyWhatTheRunWrote(TempDirTest):
         with self.assertRaisesRegex(vantrel.VantrelError, "without its closing message"):
             vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
 
-
     def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
         # The last set's report cut inside its CDE table, as a failure there would leave it;
         # the console says that set was saved, or not.
@@ -94,7 +94,8 @@ class OnlyWhatTheRunWrote(TempDirTest):
                 binary = fake_program(self.dir, "cutting", script)
                 run = vantrel.run(deck, workdir=self.path("w"), binary=binary)
                 if not console:
-                    with self.assertRaisesRegex(vantrel.FormatError, "ends inside the CDE table of set 2"):
+                    with self.assertRaisesRegex(vantrel.FormatError,
+                                                "ends inside the CDE table of set 2"):
                         run.sets
                 else:
                     self.assertEqual([s.profile_cut for s in run.sets], [False, True])
@@ -181,7 +182,8 @@ class Running(TempDirTest):
         self.assertEqual(seen[-1], (3, 3))
         self.assertEqual(seen, sorted(seen))
         for jobs in (0, 1.5, "2", True):
-            with self.subTest(jobs=jobs), self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
+            with self.subTest(jobs=jobs), \
+                    self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
                 vantrel.run(deck, workdir=self.dir, jobs=jobs)
         with self.assertRaisesRegex(ValueError, "timeout must be a number of seconds above 0"):
             vantrel.run(deck, workdir=self.dir, timeout=0)
