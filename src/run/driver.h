@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/program.h"
-#include "run/set_steps.h"
+#include "pipeline/program.h"
+#include "pipeline/set_steps.h"
 
 namespace vantrel {
 

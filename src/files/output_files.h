@@ -1,0 +1,40 @@
+// The one owner of the program's files: the same-file rule, opening (every output checked
+// before any is truncated), the open and write failure messages, the headers, the trace file's
+// precision and the order in which the files are closed.
+#pragma once
+
+#include "files/file_names.h"
+#include "streams/streams.h"
+
+namespace vantrel {
+
+/// The trace file's precision: above the 15 digits ever written, so its reals show 15.
+inline constexpr int kTracePrecision = 20;
+
+/// Opens the input, then the report, data and free-surface files, writing the data header
+/// when asked. No output is truncated before all of them are known to open; a name that is
+/// the input or an earlier output is refused. On failure writes the open-failure message to
+/// `streams.out` (the reason to `streams.err`) and returns false.
+bool open_files(const FileNames& names, Streams& streams, bool data_header);
+
+/// Opens only the input, for counting its sets.
+bool open_input(const FileNames& names, Streams& streams);
+
+/// Opens the trace file and writes its header unless `write_header` is false (a part of a run
+/// that starts after the header's place). The message of a failure goes to `out`, the reason
+/// to `err`.
+bool open_trace_file(const FileNames& names, TextStream& trace_file, TextStream& out,
+                     TextStream& err, bool write_header = true);
+
+/// Writes "Unable to Write File NAME for ..." for the first output that could not be written;
+/// true when there was one. A full disk must not end a run as if every result had been saved.
+bool report_write_failure(Streams& streams);
+
+/// Flushes the output files, so that what a set wrote is on disk before the console says so.
+void flush_outputs(Streams& streams);
+
+/// Writes the closing message when asked, closes the files in their order and checks that
+/// everything was written; returns the exit status.
+int close_files(Streams& streams, bool closing_message);
+
+}  // namespace vantrel
