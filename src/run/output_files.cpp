@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "model/messages.h"
+#include "run/reader.h"
+#include "run/standard_streams.h"
 #include "streams/native_names.h"
 
 namespace vantrel {
@@ -140,7 +142,7 @@ bool report_write_failure(Streams& streams) {
       return true;
     }
   }
-  return false;
+  return report_console_failure(streams);
 }
 
 void flush_outputs(Streams& streams) {
@@ -151,7 +153,10 @@ void flush_outputs(Streams& streams) {
 }
 
 int close_files(Streams& streams, bool closing_message) {
-  if (closing_message) {
+  // The reader's warnings come before the closing message, in its part of the run; a read
+  // error takes that message's place.
+  const bool read_to_end = tell_input_end(streams.input_file, streams.err, closing_message);
+  if (closing_message && read_to_end) {
     streams.out << messages::kClosing;
     streams.out.flush();
   }
@@ -160,7 +165,7 @@ int close_files(Streams& streams, bool closing_message) {
   streams.input_file.close();
   streams.trace_file.close();
   streams.surface_file.close();
-  return report_write_failure(streams) ? 1 : 0;
+  return report_write_failure(streams) || !read_to_end ? 1 : 0;
 }
 
 }  // namespace vantrel

@@ -26,15 +26,17 @@ bool open_input(const FileNames& names, Streams& streams);
 bool open_trace_file(const FileNames& names, TextStream& trace_file, TextStream& out,
                      TextStream& err, bool write_header = true);
 
-/// Writes "Unable to Write File NAME for ..." for the first output that could not be written;
-/// true when there was one. A full disk must not end a run as if every result had been saved.
+/// Writes "Unable to Write File NAME for ..." for the first output that could not be written,
+/// or else tells a console stream that could not be written (report_console_failure); true
+/// when there was one. A full disk must not end a run as if every result had been saved.
 bool report_write_failure(Streams& streams);
 
 /// Flushes the output files, so that what a set wrote is on disk before the console says so.
 void flush_outputs(Streams& streams);
 
-/// Writes the closing message when asked, closes the files in their order and checks that
-/// everything was written; returns the exit status.
+/// Writes the reader's warnings and the closing message when asked, closes the files in their
+/// order and checks that everything was written; returns the exit status, 1 also when the
+/// input could not be read to its end.
 int close_files(Streams& streams, bool closing_message);
 
 }  // namespace vantrel

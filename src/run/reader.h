@@ -34,9 +34,16 @@ class TraceNotWritten : public TraceSwitch {
 
 /// Reads items until an input set is accepted (its values are then in `record`), the input ends,
 /// or a T setting needs a trace file that cannot be opened. Applies setting lines as it meets
-/// them and rejects invalid sets with a message on `out` (standard output).
+/// them and rejects invalid sets with a message on `out` (standard output). An unreadable
+/// setting value and a comment that runs on past a carriage return leave a warning in `in`.
+/// A read error ends the input, and the set it cuts off is not returned.
 ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, TextStream& out,
                           TraceSwitch& trace);
+
+/// Tells on `err` what the reading of `in` met: its warnings when `warnings` is true (the
+/// part of a run that writes the closing message tells them), then the read error that ended
+/// the input before its end ("vantrel: NAME: REASON"). False after a read error.
+bool tell_input_end(const InputFile& in, TextStream& err, bool warnings);
 
 /// Discards up to and including the next line feed, but at most 265 characters.
 void skip_line(InputFile& in);

@@ -1,5 +1,8 @@
 #include "run/standard_streams.h"
 
+#include <string>
+#include <system_error>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +21,26 @@ void guard_standard_streams() {
     if (opened != descriptor && opened != -1) close(opened);
   }
 #endif
+}
+
+bool report_console_failure(Streams& streams) {
+  const struct {
+    TextStream& stream;
+    const char* name;
+    TextStream& other;
+  } consoles[] = {{streams.out, "standard output", streams.err},
+                  {streams.err, "standard error", streams.out}};
+  for (const auto& console : consoles) {
+    if (!console.stream.failed()) continue;
+    const int error = console.stream.error();
+    // Standard output's line is open while a set is solved.
+    if (&console.other == &streams.out) console.other << "\n";
+    console.other << "vantrel: " << console.name << ": "
+                  << (error != 0 ? std::generic_category().message(error) : "write failed") << "\n";
+    console.other.flush();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vantrel
