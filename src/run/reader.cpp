@@ -383,7 +383,7 @@ ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, 
 bool tell_input_end(const InputFile& in, TextStream& err, bool warnings) {
   const std::string name = console_text(in.name());
   for (const InputWarning& warning : in.warnings()) {
-    if (!warnings) break;
+    if (!warnings) break;  // another part of the run tells them
     err << "vantrel: " << name << ":" << warning.line << ": ";
     if (warning.kind == InputWarning::setting_unreadable) {
       err << "the value of setting " << static_cast<char>(warning.detail)
