@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "files/output_files.h"
+#include "input/reader.h"
 #include "model/messages.h"
+#include "pipeline/scheduler.h"
 #include "run/options.h"
-#include "run/output_files.h"
-#include "run/reader.h"
-#include "run/scheduler.h"
 #include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION
