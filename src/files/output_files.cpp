@@ -125,6 +125,26 @@ bool open_trace_file(const FileNames& names, TextStream& trace_file, TextStream&
   return true;
 }
 
+bool report_console_failure(Streams& streams) {
+  const struct {
+    TextStream& stream;
+    const char* name;
+    TextStream& other;
+  } consoles[] = {{streams.out, "standard output", streams.err},
+                  {streams.err, "standard error", streams.out}};
+  for (const auto& console : consoles) {
+    if (!console.stream.failed()) continue;
+    const int error = console.stream.error();
+    // Standard output's line is open while a set is solved.
+    if (&console.other == &streams.out) console.other << "\n";
+    console.other << "vantrel: " << console.name << ": "
+                  << (error != 0 ? std::generic_category().message(error) : "write failed") << "\n";
+    console.other.flush();
+    return true;
+  }
+  return false;
+}
+
 bool report_write_failure(Streams& streams) {
   const struct {
     const TextStream& stream;
@@ -140,6 +160,25 @@ bool report_write_failure(Streams& streams) {
       return true;
     }
   }
+  return report_console_failure(streams);
+}
+
+bool tell_input_end(const InputFile& in, TextStream& err, bool warnings) {
+  const std::string name = console_text(in.name());
+  for (const InputWarning& warning : in.warnings()) {
+    if (!warnings) break;  // another part of the run tells them
+    err << "vantrel: " << name << ":" << warning.line << ": ";
+    if (warning.kind == InputWarning::setting_unreadable) {
+      err << "the value of setting " << static_cast<char>(warning.detail)
+          << " cannot be read; the rest of the file is not read\n";
+    } else {
+      err << "a comment runs on past a carriage return over " << warning.detail
+          << (warning.detail == 1 ? " more item" : " more items")
+          << "; end lines with a line feed\n";
+    }
+  }
+  if (in.read_error() == 0) return true;
+  err << "vantrel: " << name << ": " << std::generic_category().message(in.read_error()) << "\n";
   return false;
 }
 
@@ -151,7 +190,10 @@ void flush_outputs(Streams& streams) {
 }
 
 int close_files(Streams& streams, bool closing_message) {
-  if (closing_message) {
+  // The reader's warnings come before the closing message, in its part of the run; a read
+  // error takes that message's place.
+  const bool read_to_end = tell_input_end(streams.input_file, streams.err, closing_message);
+  if (closing_message && read_to_end) {
     streams.out << messages::kClosing;
     streams.out.flush();
   }
@@ -160,7 +202,7 @@ int close_files(Streams& streams, bool closing_message) {
   streams.input_file.close();
   streams.trace_file.close();
   streams.surface_file.close();
-  return report_write_failure(streams) ? 1 : 0;
+  return report_write_failure(streams) || !read_to_end ? 1 : 0;
 }
 
 }  // namespace vantrel

@@ -26,15 +26,27 @@ bool open_input(const FileNames& names, Streams& streams);
 bool open_trace_file(const FileNames& names, TextStream& trace_file, TextStream& out,
                      TextStream& err, bool write_header = true);
 
-/// Writes "Unable to Write File NAME for ..." for the first output that could not be written;
-/// true when there was one. A full disk must not end a run as if every result had been saved.
+/// Writes "vantrel: standard output: REASON" (or standard error) on the other console stream
+/// when one could not be written; true when one could not. Output that does not reach its
+/// reader must not end a run as if it had.
+bool report_console_failure(Streams& streams);
+
+/// Writes "Unable to Write File NAME for ..." for the first output that could not be written,
+/// or else tells a console stream that could not be written (report_console_failure); true
+/// when there was one. A full disk must not end a run as if every result had been saved.
 bool report_write_failure(Streams& streams);
+
+/// Tells on `err` what the reading of `in` met: its warnings when `warnings` is true (the
+/// part of a run that writes the closing message tells them), then the read error that ended
+/// the input before its end ("vantrel: NAME: REASON"). False after a read error.
+bool tell_input_end(const InputFile& in, TextStream& err, bool warnings);
 
 /// Flushes the output files, so that what a set wrote is on disk before the console says so.
 void flush_outputs(Streams& streams);
 
-/// Writes the closing message when asked, closes the files in their order and checks that
-/// everything was written; returns the exit status.
+/// Writes the reader's warnings and the closing message when asked, closes the files in their
+/// order and checks that everything was written; returns the exit status, 1 also when the
+/// input could not be read to its end.
 int close_files(Streams& streams, bool closing_message);
 
 }  // namespace vantrel

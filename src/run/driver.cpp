@@ -28,6 +28,7 @@ int count_sets(Program& program) {
          ReadResult::set_ready) {
     ++count;
   }
+  if (!tell_input_end(streams.input_file, streams.err, false)) return 1;
   streams.out << count << "\n";
   streams.out.flush();
   return 0;

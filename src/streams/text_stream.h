@@ -43,6 +43,8 @@ class TextStream {
 
   /// True once a write, flush or close of this stream has failed.
   bool failed() const { return failed_; }
+  /// The system's error number of the first failure, or 0 when it gave none.
+  int error() const { return error_; }
   const std::string& name() const { return name_; }
   const std::string& text() const { return captured_; }
 
@@ -71,6 +73,7 @@ class TextStream {
 
  private:
   void write(const char* data, std::size_t size);
+  void fail();
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
@@ -81,6 +84,7 @@ class TextStream {
   TextStream* tie_ = nullptr;
   TextSink* sink_ = nullptr;
   int open_error_ = 0;
+  int error_ = 0;
   std::string name_;
   std::string captured_;
 };
