@@ -3,7 +3,28 @@
 #include <filesystem>
 #include <system_error>
 
+#include "streams/native_names.h"
+
 namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The absolute path that `name` leads to, its links followed as far as they go; for a name
+/// that cannot be examined, its absolute form.
+fs::path link_end(const std::string& name) {
+  std::error_code error;
+  fs::path path = fs::absolute(native_path(name), error);
+  for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  const fs::path canonical = fs::weakly_canonical(path, error);
+  return (error ? path : canonical).lexically_normal();
+}
+
+}  // namespace
 
 std::string derived_name(const std::string& input, const std::string& extension) {
   std::size_t drive = input.size() >= 2 && input[1] == ':' ? 2 : 0;
@@ -27,9 +48,14 @@ FileNames choose_file_names(const std::vector<std::string>& args) {
   return names;
 }
 
+std::string created_name(const std::string& name) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(native_path(name), error))) return name;
+  return link_end(name).u8string();
+}
+
 #ifndef _WIN32  // Windows: same_file_windows.cpp
 bool same_file(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status_a = fs::status(a, error);
   const fs::file_status status_b = fs::status(b, error);
@@ -41,18 +67,13 @@ bool same_file(const std::string& a, const std::string& b) {
   }
   // Names that cannot be examined, or that do not exist yet, are the same file when they lead
   // to the same path; a dangling link leads to the file that opening it creates.
-  auto resolved = [](const std::string& name) {
-    std::error_code error;
-    fs::path path = fs::absolute(name, error);
-    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
-      const fs::path target = fs::read_symlink(path, error);
-      if (error) break;
-      path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    const fs::path canonical = fs::weakly_canonical(path, error);
-    return (error ? path : canonical).lexically_normal();
-  };
-  return resolved(a) == resolved(b);
+  return link_end(a) == link_end(b);
+}
+
+bool is_device(const std::string& name) {
+  std::error_code error;
+  const fs::file_status status = fs::status(name, error);
+  return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
 }
 #endif
 

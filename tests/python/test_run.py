@@ -214,14 +214,14 @@ class Errors(TempDirTest):
             vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
         self.assertEqual(str(caught.exception), "Unable to Open File run.out for Output.")
         self.assertEqual(caught.exception.status, 1)
-        # An input named like the trace file stops the run where tracing is switched on.
+        # An input named like the trace file that it switches on: refused before the first set.
         deck = vantrel.Deck(**QUICK).add_set(**SET).change_settings(trace=1).add_set(**SET)
         path = deck.write(self.path("case.trc"))
         with self.assertRaises(vantrel.VantrelError) as caught:
             vantrel.run(path)
         self.assertEqual(str(caught.exception), "Unable to Open File case.trc for Trace Output.")
-        self.assertEqual(list(caught.exception.run.data.index), [1])
-        self.assertTrue(caught.exception.stdout.startswith("For Input Set No. 1 ... saved\n"))
+        self.assertEqual(caught.exception.stdout, "Unable to Open File case.trc for Trace Output.\n")
+        self.assertFalse(os.path.exists(self.path("case.dat")))
 
     def test_a_missing_input_and_misplaced_options(self):
         with self.assertRaisesRegex(FileNotFoundError, "no input file"):

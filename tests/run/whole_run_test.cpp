@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "scratch_run.h"
@@ -17,6 +20,110 @@ const char* const kQuickSet = "[P 20\n[A 0.01\n[N 2\n10 1 0.5 1 0.5\n";
 const char* const kSaved = "For Input Set No. 1 ... saved\n\nNo More Input Sets.\n\a\a";
 
 using WholeRun = ScratchRun;
+
+/// Every entry below `dir` but the console files: a file's text, a link's target, a directory.
+std::map<std::string, std::string> entries(const fs::path& dir) {
+  std::map<std::string, std::string> found;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    if (entry.is_symlink()) {
+      found[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      found[name] = "directory";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      found[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return found;
+}
+
+TEST_F(WholeRun, RefusedOutputLeavesEveryFileOfTheEarlierRunAsItWas) {
+  // After an earlier run of the deck, a refused name ends the run before any set is solved,
+  // with the open-failure message and its reason, and no file is created, truncated or removed.
+  const std::string deck = std::string("[T 1\n") + kQuickSet;
+  const struct {
+    const char* setup;  // a case whose setup fails (no chattr here, or run as root) is skipped
+    const char* args;
+    const char* out;
+    const char* err;
+    const char* out_file = "stdout.txt";  // where the console goes, appended to
+    const char* err_file = "stderr.txt";
+  } cases[] = {
+      {"rm run.trc && mkdir run.trc", "run.in", "Unable to Open File run.trc for Trace Output.\n",
+       "vantrel: run.trc: Is a directory\n"},
+      {"rm run.trc && mkdir run.trc", "-j 4 run.in",
+       "Unable to Open File run.trc for Trace Output.\n", "vantrel: run.trc: Is a directory\n"},
+      {"rm run.trc && mkdir run.trc", "--sets 1:1 run.in",
+       "Unable to Open File run.trc for Trace Output.\n", "vantrel: run.trc: Is a directory\n"},
+      {"chmod a-w run.trc && ! test -w run.trc", "run.in",
+       "Unable to Open File run.trc for Trace Output.\n", "vantrel: run.trc: Permission denied\n"},
+      {"true", "run.in run.out run.dat run.fs run.in",
+       "Unable to Open File run.in for Trace Output.\n",
+       "vantrel: run.in: the input or another output of this run\n"},
+      {"true", "run.in run.out run.dat run.fs ./run.dat",
+       "Unable to Open File ./run.dat for Trace Output.\n",
+       "vantrel: ./run.dat: the input or another output of this run\n"},
+      // Append-only files take no write that is not an append.
+      {"chattr +a run.trc", "run.in", "Unable to Open File run.trc for Trace Output.\n",
+       "vantrel: run.trc: Operation not permitted\n"},
+      {"chattr +a run.fs", "run.in", "Unable to Open File run.fs for Free Surface Data Output.\n",
+       "vantrel: run.fs: Operation not permitted\n"},
+      // A link to a file not made yet stays as it was, and no file appears at its end.
+      {"ln -s target.out link.out", "run.in link.out target.out",
+       "Unable to Open File target.out for Data Output.\n",
+       "vantrel: target.out: the input or another output of this run\n"},
+      {"ln -s target.out link.out", "run.in link.out d.dat no/s.fs",
+       "Unable to Open File no/s.fs for Free Surface Data Output.\n",
+       "vantrel: no/s.fs: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write("run.in", deck);
+    ASSERT_EQ(run("run.in"), 0);
+    if (shell(std::string(c.setup) + " 2>/dev/null && rm stdout.txt stderr.txt") != 0) continue;
+    std::map<std::string, std::string> expected = entries(dir_);
+    const std::string redirect = std::string(">>") + c.out_file + " 2>>" + c.err_file;
+    EXPECT_EQ(run(c.args, redirect), 1) << c.setup << "; " << c.args;
+    for (const auto& [file, text] : {std::pair{c.out_file, c.out}, std::pair{c.err_file, c.err}}) {
+      if (expected.count(file) != 0) {
+        expected[file] += text;
+      } else {
+        EXPECT_EQ(read(file), text) << c.setup << "; " << c.args;
+      }
+    }
+    EXPECT_EQ(entries(dir_), expected) << c.setup << "; " << c.args << " " << redirect;
+    shell("chattr -a run.* 2>/dev/null");  // else the scratch directory cannot be removed
+  }
+}
+
+TEST_F(WholeRun, TraceIsCheckedAtTheStartWhenTheRunWillWriteIt) {
+  // Only set 2 traces. A part that writes no trace byte refuses what would end the whole run
+  // before its first set, but never creates or locks the trace file.
+  write("run.in", std::string(kQuickSet) + "[T 1\n10 1 0.5 1 0.6\n[T 0\n10 1 0.5 1 0.7\n");
+  fs::create_directories(dir_ / "run.trc");
+  const char* const refused = "Unable to Open File run.trc for Trace Output.\n";
+  for (const char* args : {"run.in", "-j 3 run.in", "--sets 3:3 run.in"}) {
+    EXPECT_EQ(run(args), 1) << args;
+    EXPECT_EQ(read("stdout.txt"), refused) << args;
+    EXPECT_FALSE(exists("run.out")) << args;
+  }
+  fs::remove(dir_ / "run.trc");
+  EXPECT_EQ(run("--sets 3:3 run.in"), 0);
+  EXPECT_EQ(read("stdout.txt"), "For Input Set No. 3 ... saved\n");
+  EXPECT_FALSE(exists("run.trc"));
+  // An input read through a pipe cannot be read ahead: its trace is opened when the reader
+  // meets the switch, as the reader of a file did before.
+  fs::create_directories(dir_ / "run.trc");
+  for (const char* jobs : {"-j 1", "-j 3"}) {
+    EXPECT_EQ(shell("cat run.in | " + program() + " " + jobs +
+                    " /dev/stdin run.out run.dat run.fs run.trc >stdout.txt 2>stderr.txt"),
+              1);
+    EXPECT_EQ(read("stdout.txt"), std::string("For Input Set No. 1 ... saved\n") + refused);
+  }
+}
 
 TEST_F(WholeRun, OutputNamesMayShareADeviceButNotARegularFile) {
   write("q.in", kQuickSet);
