@@ -11,8 +11,8 @@ struct CheckedOutput;
 
 struct FileNames {
   std::string input, report, data, surface, trace;
-  /// The trace file as checked with the other outputs at the start, held until tracing is
-  /// switched on; empty when it was not checked then.
+  /// The trace file as checked with the other outputs at the start, held (and locked) until
+  /// tracing is switched on; empty when it was not checked then.
   std::shared_ptr<CheckedOutput> trace_checked;
 };
 

@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -49,6 +50,19 @@ std::FILE* stream_on(int descriptor) {
 void close_descriptor(int descriptor) {
   _close(descriptor);
 }
+Lock lock_descriptor(int descriptor, int& reason) {
+  OVERLAPPED place = {};
+  place.Offset = 0xFFFFFFFE;  // the last bytes of the largest offset the system takes
+  place.OffsetHigh = 0x7FFFFFFF;
+  if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)),
+                 LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
+    return Lock::taken;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Lock::busy;
+  reason = ENOLCK;
+  return Lock::unsupported;
+}
 
 #else
 
@@ -64,6 +78,12 @@ std::FILE* stream_on(int descriptor) {
 }
 void close_descriptor(int descriptor) {
   ::close(descriptor);
+}
+Lock lock_descriptor(int descriptor, int& reason) {
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+  if (errno == EWOULDBLOCK) return Lock::busy;
+  reason = errno;  // ENOLCK, EOPNOTSUPP: some network file systems
+  return Lock::unsupported;
 }
 
 #endif
@@ -82,6 +102,10 @@ int HeldFile::create(const std::string& path) {
   return descriptor_ >= 0 ? 0 : errno;
 }
 
+Lock HeldFile::lock(int& reason) {
+  return lock_descriptor(descriptor_, reason);
+}
+
 std::FILE* HeldFile::into_stream(int& reason) {
   std::FILE* file = empty(descriptor_) == 0 ? stream_on(descriptor_) : nullptr;
   if (file == nullptr) {
@@ -93,9 +117,13 @@ std::FILE* HeldFile::into_stream(int& reason) {
 }
 
 void HeldFile::remove_created(const std::string& path) {
+#ifdef _WIN32
   close();  // Windows removes no open file
+#endif
+  // Elsewhere removed while locked, so that no other run takes it up in between.
   std::error_code ignored;
   std::filesystem::remove(native_path(path), ignored);
+  close();
 }
 
 void HeldFile::close() {

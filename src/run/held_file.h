@@ -1,10 +1,17 @@
-// An output file held open for writing from the check at the start of a run to its end.
+// An output file held open for writing from the check at the start of a run to its end, with
+// an advisory lock that tells other runs it is being written.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 namespace vantrel {
+
+enum class Lock {
+  taken,
+  busy,         // another run holds it
+  unsupported,  // the file system gives none: the run goes on without
+};
 
 class HeldFile {
  public:
@@ -21,7 +28,11 @@ class HeldFile {
   int open_existing(const std::string& path);
   /// Creates the file `path`, never through a link and never one that exists (EEXIST).
   int create(const std::string& path);
-  /// Empties the file and hands it to a stream for writing; nullptr (and the
+  /// Takes an exclusive lock without waiting. POSIX: flock on the descriptor, so it ends with
+  /// the process however it ends. Windows: a byte range far past the end, which no reader or
+  /// writer of the file's bytes meets. With `unsupported`, `reason` says why.
+  Lock lock(int& reason);
+  /// Empties the file and hands it, with its lock, to a stream for writing; nullptr (and the
   /// reason) when that fails.
   std::FILE* into_stream(int& reason);
   /// Closes and removes the file that create() made at `path`.

@@ -19,8 +19,8 @@ namespace vantrel {
 struct CheckedOutput {
   enum class Kind { file, missing, device } kind = Kind::missing;
   std::string create_at;  // a missing file: where opening the name creates it
-  HeldFile file;          // an existing file opened for writing, or one this run created
-  bool created = false;   // made by this run
+  HeldFile file;          // an existing file opened and locked, or one this run created
+  bool created = false;   // made by this run, and still locked by it
 };
 
 namespace {
@@ -34,9 +34,11 @@ struct Output {
   TextStream& stream;
 };
 
-/// Why an output is refused: the reason that follows its open-failure message.
+/// Why an output is refused: the reason that follows its open-failure message, or another
+/// run that writes it.
 struct Refusal {
   std::string reason;
+  bool busy = false;
 };
 
 /// The open-failure message on `out` is the program's contract; why the open failed follows on
@@ -53,7 +55,11 @@ std::string reason_text(int reason) {
 }
 
 void refuse(const Output& output, const Refusal& refusal, TextStream& out, TextStream& err) {
-  report_open_failure(out, err, output.name, output.ending, refusal.reason);
+  if (refusal.busy) {
+    err << "vantrel: " << console_text(output.name) << " is being written by another run\n";
+  } else {
+    report_open_failure(out, err, output.name, output.ending, refusal.reason);
+  }
 }
 
 bool refused(Refusal& refusal, std::string reason) {
@@ -69,11 +75,28 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
   return false;
 }
 
+/// Locks a held file: false when another run holds the lock. A file system that gives no lock
+/// is told on `err`, and the run goes on without.
+bool lock(HeldFile& file, const std::string& name, TextStream& err) {
+  int reason = 0;
+  switch (file.lock(reason)) {
+    case Lock::taken:
+      return true;
+    case Lock::busy:
+      return false;
+    case Lock::unsupported:
+      err << "vantrel: " << console_text(name) << ": cannot be locked (" << reason_text(reason)
+          << "); going on\n";
+      return true;
+  }
+  return true;
+}
+
 /// Checks an output without creating or truncating anything: an existing file is opened for
-/// writing, a missing one's directory examined. Devices, FIFOs and sockets are
-/// opened once only, by the run: opening a FIFO twice would end its reader's input.
+/// writing and locked (unless `hold` is false), a missing one's directory examined. Devices, FIFOs
+/// and sockets are opened once only, by the run: opening a FIFO twice would end its reader's input.
 bool check(const Output& output, const std::vector<const std::string*>& taken,
-           CheckedOutput& checked, Refusal& refusal, bool hold = true) {
+           CheckedOutput& checked, TextStream& err, Refusal& refusal, bool hold = true) {
   const std::string& name = output.name;
   if (clashes(name, taken)) return refused(refusal, kSameFile);
   if (is_device(name)) {
@@ -87,8 +110,12 @@ bool check(const Output& output, const std::vector<const std::string*>& taken,
     checked.kind = CheckedOutput::Kind::file;
     const int reason = checked.file.open_existing(name);
     if (reason != 0) return refused(refusal, reason_text(reason));
-    if (!hold) checked.file = HeldFile();
-    return true;
+    if (!hold) {
+      checked.file = HeldFile();
+      return true;
+    }
+    refusal.busy = !lock(checked.file, name, err);
+    return !refusal.busy;
   }
   // Missing, or not to be examined: creating it later tells why it cannot be.
   checked.kind = CheckedOutput::Kind::missing;
@@ -97,8 +124,8 @@ bool check(const Output& output, const std::vector<const std::string*>& taken,
   return reason == 0 || refused(refusal, reason_text(reason));
 }
 
-/// Creates an output that was missing at its check.
-bool create(CheckedOutput& checked, Refusal& refusal) {
+/// Creates and locks an output that was missing at its check.
+bool create(const Output& output, CheckedOutput& checked, TextStream& err, Refusal& refusal) {
   if (checked.kind != CheckedOutput::Kind::missing) return true;
   checked.kind = CheckedOutput::Kind::file;
   int reason = checked.file.create(checked.create_at);
@@ -108,7 +135,12 @@ bool create(CheckedOutput& checked, Refusal& refusal) {
     // Made since the check, by another program: a file like any other.
     reason = checked.file.open_existing(checked.create_at);
   }
-  return reason == 0 || refused(refusal, reason_text(reason));
+  if (reason != 0) return refused(refusal, reason_text(reason));
+  if (lock(checked.file, output.name, err)) return true;
+  // Another run opened it in between and writes it now: it is that run's.
+  checked.created = false;
+  refusal.busy = true;
+  return false;
 }
 
 /// Hands a checked output to its stream: a file emptied, a device opened.
@@ -171,11 +203,11 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
   };
   for (at = 0; at < checks; ++at) {
     const bool hold = at < kOpened || trace == TraceCheck::hold;
-    if (!check(outputs[at], taken, checked[at], refusal, hold)) return fail();
+    if (!check(outputs[at], taken, checked[at], streams.err, refusal, hold)) return fail();
     taken.push_back(&outputs[at].name);
   }
   for (at = 0; at < kOpened; ++at) {
-    if (!create(checked[at], refusal)) return fail();
+    if (!create(outputs[at], checked[at], streams.err, refusal)) return fail();
   }
   // Devices first: no earlier run's file is emptied before every output is open.
   for (const bool devices : {true, false}) {
@@ -200,9 +232,10 @@ bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, 
   if (checked == nullptr) {
     checked = std::make_shared<CheckedOutput>();
     opened = check(output, {&names.input, &names.report, &names.data, &names.surface}, *checked,
-                   refusal);
+                   err, refusal);
   }
-  opened = opened && create(*checked, refusal) && open_checked(output, *checked, refusal);
+  opened =
+      opened && create(output, *checked, err, refusal) && open_checked(output, *checked, refusal);
   if (!opened) {
     remove_created(checked.get(), 1);
     refuse(output, refusal, out, err);

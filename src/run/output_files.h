@@ -1,5 +1,5 @@
-// The one owner of the program's files: the same-file rule, opening (every output checked
-// and opened before any is created or truncated), the open and write failure messages,
+// The one owner of the program's files: the same-file rule, opening (every output checked,
+// opened and locked before any is created or truncated), the open and write failure messages,
 // the headers, the trace file's precision and the order in which the files are closed.
 #pragma once
 
@@ -14,15 +14,16 @@ inline constexpr int kTracePrecision = 20;
 /// What the start of a run does with the trace name.
 enum class TraceCheck {
   none,        // the trace is checked if and when tracing is switched on
-  check_only,  // checked with the other outputs, but neither created nor held
-  hold,        // checked, and its file held in the names until opened
+  check_only,  // checked with the other outputs, but neither created nor locked
+  hold,        // checked, and its file held in the names (and locked) until opened
 };
 
 /// Opens the report, data and free-surface files, writing the data header when asked; the
 /// input is open. The trace name is checked with them as `trace` says. Nothing is created or
 /// truncated before every output passed its check: a name that is the input or an earlier
 /// output, or a file that cannot be opened for writing, is refused with the open-failure
-/// message on `streams.out` and the reason on `streams.err`. Returns false on a refusal.
+/// message on `streams.out` and the reason on `streams.err`; a file whose lock another run
+/// holds, with a line on `streams.err`. Returns false on a refusal.
 bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace);
 
 /// Opens the input; false (its message written) when it cannot be read.

@@ -58,6 +58,19 @@ class OnlyWhatTheRunWrote(TempDirTest):
         self.assertEqual(plain.trace, [])
         self.assertFalse(os.path.exists(self.path("run.trc")))
 
+    def test_the_files_of_a_run_still_going_are_left_to_it(self):
+        import fcntl
+
+        report = self.path("run.out")
+        with open(report, "w") as held:
+            held.write("a report being written")
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a running vantrel holds it
+            with self.assertRaisesRegex(vantrel.VantrelError,
+                                        "run.out is being written by another run"):
+                vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
+        with open(report) as f:
+            self.assertEqual(f.read(), "a report being written")
+
     # (script standing in for the program, the error it must give)
     WRITERS = [
         ("exit 0\n", "without its closing message 'No More Input Sets.'"),

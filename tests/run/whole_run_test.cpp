@@ -2,11 +2,13 @@
 // write no free-surface table and runs without an accepted set.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "scratch_run.h"
 
@@ -114,6 +116,16 @@ TEST_F(WholeRun, TraceIsCheckedAtTheStartWhenTheRunWillWriteIt) {
   EXPECT_EQ(run("--sets 3:3 run.in"), 0);
   EXPECT_EQ(read("stdout.txt"), "For Input Set No. 3 ... saved\n");
   EXPECT_FALSE(exists("run.trc"));
+  // While another program (flock) holds the trace's lock, only the part that writes it stops.
+  if (shell("command -v flock >/dev/null") == 0) {
+    write("run.trc", "an earlier trace");
+    const std::string locked = "flock run.trc " + program();
+    EXPECT_EQ(shell(locked + " --sets 3:3 run.in >stdout.txt 2>stderr.txt"), 0);
+    EXPECT_EQ(shell(locked + " --sets 2:2 run.in >stdout.txt 2>stderr.txt"), 1);
+    EXPECT_EQ(read("stderr.txt"), "vantrel: run.trc is being written by another run\n");
+    EXPECT_EQ(read("run.trc"), "an earlier trace");
+    fs::remove(dir_ / "run.trc");
+  }
   // An input read through a pipe cannot be read ahead: its trace is opened when the reader
   // meets the switch, as the reader of a file did before.
   fs::create_directories(dir_ / "run.trc");
@@ -123,6 +135,53 @@ TEST_F(WholeRun, TraceIsCheckedAtTheStartWhenTheRunWillWriteIt) {
               1);
     EXPECT_EQ(read("stdout.txt"), std::string("For Input Set No. 1 ... saved\n") + refused);
   }
+}
+
+TEST_F(WholeRun, ASecondRunOnTheSameFilesIsRefusedAtOnce) {
+  // Six sets of half a second each: the first run is still writing when the others start.
+  std::string slow = "[P 2000\n[N 2000\n";
+  for (int i = 0; i < 6; ++i) slow += "10 1 0.5 1 0.5\n";
+  write("slow.in", slow);
+  write("q.in", kQuickSet);
+  ASSERT_EQ(
+      shell("{ " + program() +
+            " -j 1 slow.in slow.out slow.dat /dev/null >slow.txt 2>&1; echo $? >slow.status; } &"),
+      0);
+  for (int wait = 0; wait < 1200 && read("slow.txt").empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(read("slow.txt").rfind("For Input Set No. 1 ...", 0), 0u);
+  const struct {
+    const char* args;
+    const char* busy;  // the file refused, or none: the run goes on
+  } cases[] = {
+      {"slow.in", "slow.out"},
+      {"q.in q.out slow.dat", "slow.dat"},
+      {"q.in q.out q.dat /dev/null", nullptr},  // devices are not locked
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ / "q.out");
+    EXPECT_EQ(run(c.args), c.busy ? 1 : 0) << c.args;
+    if (c.busy) {
+      EXPECT_EQ(read("stdout.txt"), "") << c.args;
+      EXPECT_EQ(read("stderr.txt"),
+                std::string("vantrel: ") + c.busy + " is being written by another run\n");
+      EXPECT_FALSE(exists("q.out") || exists("slow.fs")) << c.args;
+    }
+  }
+  EXPECT_FALSE(exists("slow.status")) << "the first run ended before the others started";
+  for (int wait = 0; wait < 2400 && !exists("slow.status"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(read("slow.status"), "0\n");
+  // Its six data lines are whole and its own: the same set six times.
+  const std::string data = read("slow.dat");
+  ASSERT_EQ(data.rfind(kHeader, 0), 0u);
+  std::string lines = data.substr(std::string(kHeader).size());
+  const std::string first = lines.substr(0, lines.find('\n') + 1);
+  std::string expected;
+  for (int i = 1; i <= 6; ++i) expected += std::to_string(i) + first.substr(1);
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(WholeRun, OutputNamesMayShareADeviceButNotARegularFile) {
