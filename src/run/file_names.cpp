@@ -1,9 +1,14 @@
 #include "run/file_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "streams/native_names.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace vantrel {
 namespace {
@@ -45,6 +50,7 @@ FileNames choose_file_names(const std::vector<std::string>& args) {
   names.data = pick(2, "dat");
   names.surface = pick(3, "fs");
   names.trace = pick(4, "trc");
+  names.given = std::min<std::size_t>(args.size(), 5);
   return names;
 }
 
@@ -74,6 +80,19 @@ bool is_device(const std::string& name) {
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
   return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+bool is_console_file(const std::string& name) {
+  struct stat file;
+  if (stat(name.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  for (int descriptor : {1, 2}) {
+    struct stat console;
+    if (fstat(descriptor, &console) == 0 && console.st_dev == file.st_dev &&
+        console.st_ino == file.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 #endif
 

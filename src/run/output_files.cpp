@@ -27,10 +27,13 @@ namespace {
 
 // Why a name is refused before the system is asked.
 constexpr const char* kSameFile = "the input or another output of this run";
+constexpr const char* kInputDeck = "looks like an input deck; give one input per run";
+constexpr const char* kConsoleFile = "the console is written to this file";
 
 struct Output {
   const std::string& name;
   const char* ending;  // of its open-failure message
+  bool derived;        // from the input's name, not given
   TextStream& stream;
 };
 
@@ -75,6 +78,13 @@ bool clashes(const std::string& name, const std::vector<const std::string*>& tak
   return false;
 }
 
+/// "vantrel *.in" would make the second deck the report, the third the data file, ...
+bool named_like_deck(const std::string& name) {
+  const std::size_t size = name.size();
+  return size >= 3 && name[size - 3] == '.' && (name[size - 2] | 0x20) == 'i' &&
+         (name[size - 1] | 0x20) == 'n';
+}
+
 /// Locks a held file: false when another run holds the lock. A file system that gives no lock
 /// is told on `err`, and the run goes on without.
 bool lock(HeldFile& file, const std::string& name, TextStream& err) {
@@ -99,6 +109,8 @@ bool check(const Output& output, const std::vector<const std::string*>& taken,
            CheckedOutput& checked, TextStream& err, Refusal& refusal, bool hold = true) {
   const std::string& name = output.name;
   if (clashes(name, taken)) return refused(refusal, kSameFile);
+  // "vantrel x.in >x.out" would write the report over the console's text, and the console on.
+  if (output.derived && is_console_file(name)) return refused(refusal, kConsoleFile);
   if (is_device(name)) {
     checked.kind = CheckedOutput::Kind::device;
     return true;
@@ -107,6 +119,7 @@ bool check(const Output& output, const std::vector<const std::string*>& taken,
   const std::filesystem::file_status status = std::filesystem::status(native_path(name), code);
   if (std::filesystem::is_directory(status)) return refused(refusal, reason_text(EISDIR));
   if (std::filesystem::exists(status)) {
+    if (named_like_deck(name)) return refused(refusal, kInputDeck);
     checked.kind = CheckedOutput::Kind::file;
     const int reason = checked.file.open_existing(name);
     if (reason != 0) return refused(refusal, reason_text(reason));
@@ -165,7 +178,7 @@ void remove_created(CheckedOutput* checked, std::size_t count) {
 }
 
 Output trace_output(FileNames& names, TextStream& trace_file) {
-  return {names.trace, messages::kForTrace, trace_file};
+  return {names.trace, messages::kForTrace, names.given < 5, trace_file};
 }
 
 }  // namespace
@@ -186,10 +199,11 @@ bool open_input(const FileNames& names, Streams& streams) {
 }
 
 bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace) {
-  const Output outputs[] = {{names.report, messages::kForReport, streams.report_file},
-                            {names.data, messages::kForData, streams.data_file},
-                            {names.surface, messages::kForSurface, streams.surface_file},
-                            trace_output(names, streams.trace_file)};
+  const Output outputs[] = {
+      {names.report, messages::kForReport, names.given < 2, streams.report_file},
+      {names.data, messages::kForData, names.given < 3, streams.data_file},
+      {names.surface, messages::kForSurface, names.given < 4, streams.surface_file},
+      trace_output(names, streams.trace_file)};
   constexpr std::size_t kOpened = 3;  // the trace is opened when tracing is switched on
   const std::size_t checks = trace == TraceCheck::none ? kOpened : kOpened + 1;
   CheckedOutput checked[kOpened + 1];

@@ -21,9 +21,10 @@ enum class TraceCheck {
 /// Opens the report, data and free-surface files, writing the data header when asked; the
 /// input is open. The trace name is checked with them as `trace` says. Nothing is created or
 /// truncated before every output passed its check: a name that is the input or an earlier
-/// output, or a file that cannot be opened for writing, is refused with the open-failure
-/// message on `streams.out` and the reason on `streams.err`; a file whose lock another run
-/// holds, with a line on `streams.err`. Returns false on a refusal.
+/// output, an existing file named like a deck ("*.in"), a derived name that is the console's
+/// file, or a file that cannot be opened for writing is refused with the open-failure message
+/// on `streams.out` and the reason on `streams.err`; a file whose lock another run holds, with
+/// a line on `streams.err`. Returns false on a refusal.
 bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace);
 
 /// Opens the input; false (its message written) when it cannot be read.

@@ -89,6 +89,21 @@ bool is_device(const std::string& name) {
   return device_path(full_path(widened(name)));
 }
 
+bool is_console_file(const std::string& name) {
+  FileId file;
+  if (!file_id(full_path(widened(name)), file)) return false;
+  for (DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(stream);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+        FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow} == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace vantrel
 
 #endif  // _WIN32

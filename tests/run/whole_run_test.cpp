@@ -79,6 +79,17 @@ TEST_F(WholeRun, RefusedOutputLeavesEveryFileOfTheEarlierRunAsItWas) {
       {"ln -s target.out link.out", "run.in link.out d.dat no/s.fs",
        "Unable to Open File no/s.fs for Free Surface Data Output.\n",
        "vantrel: no/s.fs: No such file or directory\n"},
+      // "vantrel *.in" names the second deck as the report, the fifth as the trace.
+      {"cp run.in b.in", "run.in b.in", "Unable to Open File b.in for Output.\n",
+       "vantrel: b.in: looks like an input deck; give one input per run\n"},
+      {"cp run.in e.IN", "run.in r.out d.dat s.fs e.IN",
+       "Unable to Open File e.IN for Trace Output.\n",
+       "vantrel: e.IN: looks like an input deck; give one input per run\n"},
+      // A derived name that is the console's file.
+      {"true", "run.in", "Unable to Open File run.out for Output.\n",
+       "vantrel: run.out: the console is written to this file\n", "run.out"},
+      {"true", "run.in", "Unable to Open File run.dat for Data Output.\n",
+       "vantrel: run.dat: the console is written to this file\n", "stdout.txt", "run.dat"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_);
