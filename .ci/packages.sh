@@ -56,6 +56,10 @@ dpkg_scratch -i "$deb"
 [ "$("$scratch/deb/usr/bin/vantrel" --version)" = "vantrel $version (Linux x86_64)" ]
 cmp "$scratch/deb/usr/share/doc/vantrel/examples/example.in" "$golden/example.in"
 test -s "$scratch/deb/usr/share/doc/vantrel/README.md"
+# The manual and the picture that the README links to, beside it as in the sources.
+for doc in $(grep -o '](docs/[^)#]*' README.md | cut -c 3- | sort -u); do
+  test -s "$scratch/deb/usr/share/doc/vantrel/$doc" || { echo "the .deb lacks $doc"; exit 1; }
+done
 cmp "$scratch/deb/usr/share/doc/vantrel/copyright" LICENSE
 zcat "$scratch/deb/usr/share/man/man1/vantrel.1.gz" | cmp - docs/vantrel.1
 tests/golden/run_golden.sh "$scratch/deb/usr/bin/vantrel" "$golden" example.in

@@ -31,8 +31,12 @@ windows=$root/build-win/vantrel.exe
 # Nothing but system DLLs: the .exe runs on its own.
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "vantrel.exe needs DLLs: $dlls"; exit 1; }
-# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters.
-for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<'; do
+# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters, the project's version
+# in four numbers.
+version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+four=$(cut -d. -f1-4 <<<"$version.0.0.0")
+for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<' \
+    "<assemblyIdentity [^>]*version=\"${four//./\\.}\""; do
   grep -aq "$setting" "$windows" || { echo "vantrel.exe lacks $setting in its manifest"; exit 1; }
 done
 
@@ -204,7 +208,6 @@ console=$(cd "$device_case" && {
 Pressakeytoclosethiswindow.status1" ] ||
   fail "the console window: $console"
 
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 windows_only nothing 0 "vantrel $version (Windows x86_64)\n" --version
 
 if [ "$failures" -ne 0 ]; then

@@ -1,5 +1,5 @@
-# Installation of the program with its README and examples, and the packages CPack makes of it:
-# a .deb and a .tar.gz on Linux, a .zip on Windows (cpack in the build directory).
+# Installation of the program with its README, manual and examples, and the packages CPack makes
+# of it: a .deb and a .tar.gz on Linux, a .zip on Windows (cpack in the build directory).
 include(GNUInstallDirs)
 set(VANTREL_MAINTAINER "vantrel developers <vantrel@example.org>" CACHE STRING
     "Maintainer of the .deb, as Name <address>: set by whoever builds the packages")
@@ -14,8 +14,11 @@ else()
 endif()
 install(TARGETS vantrel RUNTIME DESTINATION ${vantrel_bin_dir})
 install(FILES README.md DESTINATION ${vantrel_doc_dir})
-# The README's links and picture.
-install(FILES docs/accuracy.md docs/example_set_1.png DESTINATION ${vantrel_doc_dir}/docs)
+# The manual that the README links to, with its pictures (the man page, on Linux, below).
+install(FILES docs/command-line.md docs/install.md docs/python.md docs/web.md docs/accuracy.md
+              docs/performance.md docs/architecture.md docs/example_set_1.png
+              docs/design_chart.png docs/web_page.png
+        DESTINATION ${vantrel_doc_dir}/docs)
 install(FILES examples/example.in examples/series.in examples/batch.in
         DESTINATION ${vantrel_doc_dir}/examples)
 
@@ -60,7 +63,7 @@ else()
   option(VANTREL_STATIC_CXX_RUNTIME "Link the C++ runtime into the program" ON)
   if(VANTREL_STATIC_CXX_RUNTIME AND NOT VANTREL_SANITIZE AND NOT VANTREL_SANITIZE_THREAD)
     target_link_options(vantrel PRIVATE -static-libstdc++ -Wl,-z,relro,-z,now)
-    target_sources(vantrel PRIVATE ${PROJECT_SOURCE_DIR}/src/run/arc4random_fallback.cpp)
+    target_sources(vantrel PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/arc4random_fallback.cpp)
   endif()
 endif()
 

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <thread>
 
+#include "files/output_files.h"
+#include "input/reader.h"
 #include "model/messages.h"
+#include "pipeline/scheduler.h"
+#include "pipeline/set_range.h"
 #include "run/options.h"
-#include "run/output_files.h"
-#include "run/reader.h"
-#include "run/scheduler.h"
-#include "run/set_range.h"
 #include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION

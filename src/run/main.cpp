@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "run/console_window.h"
+#include "platform/console_window.h"
+#include "platform/standard_streams.h"
 #include "run/driver.h"
-#include "run/standard_streams.h"
 #include "streams/native_names.h"
 
 #ifdef _WIN32

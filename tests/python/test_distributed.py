@@ -16,7 +16,8 @@ import numpy
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, fake_program, read_bytes, vantrel
 
 # Spawned worker processes import the package from here.
-os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
+os.environ["PYTHONPATH"] = os.pathsep.join(
+    filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
 
 from distributed import Client, LocalCluster  # noqa: E402
 
@@ -72,7 +73,8 @@ class Distributed(TempDirTest):
                 self.assertTrue(remote.data.equals(local.data))
 
     def test_an_input_file_with_a_rejected_set(self):
-        text = "; by hand\n[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n20 1 0.5 1 0.5\n"
+        text = ("; by hand\n[P 20\n[A 0.01\n[N 5\n"
+                "10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n20 1 0.5 1 0.5\n")
         for where in ("local", "remote"):
             os.mkdir(self.path(where))
             self.write(os.path.join(where, "hand.in"), text)
@@ -82,7 +84,8 @@ class Distributed(TempDirTest):
         self.assert_same_run(local, remote)
 
     def test_status_one_stops_the_merge_where_the_whole_run_stops(self):
-        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).change_settings(trace=1).add_sets([SET] * 3)
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3)
+        deck.change_settings(trace=1).add_sets([SET] * 3)
         caught = []
         for where, options in (("local", {}), ("remote", {"client": self.client, "chunk_sets": 1})):
             os.mkdir(self.path(where))
@@ -139,8 +142,9 @@ class Distributed(TempDirTest):
         self.assertIn("did not finish within 1 s", str(error.exception))
 
     def test_a_failure_on_the_cluster_leaves_no_merged_file(self):
-        with self.assertRaisesRegex(vantrel.VantrelError, "binary argument names '/nonexistent/vantrel'"):
-            vantrel.run(study(), workdir=self.dir, client=self.client, binary="/nonexistent/vantrel")
+        missing = "/nonexistent/vantrel"
+        with self.assertRaisesRegex(vantrel.VantrelError, f"binary argument names '{missing}'"):
+            vantrel.run(study(), workdir=self.dir, client=self.client, binary=missing)
         self.assertEqual(os.listdir(self.dir), ["run.in"])
 
 

@@ -103,10 +103,12 @@ class Page(unittest.TestCase):
 
     # ---- the views ----
     def solve_example(self, origin):
+        def cell(name):
+            return self.driver.find_element(By.CSS_SELECTOR, f'[data-result="{name}"]')
+
         self.open(origin)
         self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5"})
         self.driver.find_element(By.ID, "solve").click()
-        cell = lambda name: self.driver.find_element(By.CSS_SELECTOR, f'[data-result="{name}"]')
         self.wait(lambda: cell("qc_kh").text, "the results")
         files = self.downloads_in("case-downloads")
         self.assertEqual(sorted(files), ["case.dat", "case.fs", "case.in", "case.out"])
@@ -196,7 +198,8 @@ class Page(unittest.TestCase):
         shutil.copy(ROOT / "examples/batch.in", work)
         status, stdout, stderr = native_run(work, ["batch.in"])
         self.assertIn(f"status {status}", self.text("file-status"))
-        self.assertEqual(sorted(files), sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
+        self.assertEqual(sorted(files),
+                         sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
         for name, content in files.items():
             self.assertEqual(content, (work / name).read_bytes(), name)
         self.assertEqual(self.text("file-console"), (stdout + stderr).decode("latin-1"))
@@ -217,11 +220,13 @@ class Page(unittest.TestCase):
             self.wait(lambda: message in self.text("file-error"), f"the message for {name}", 20)
 
     def test_bad_field(self):
+        def message(name):
+            return self.driver.find_element(
+                By.CSS_SELECTOR, f'#case-form [data-error-for="{name}"]').text
+
         self.open("file")
         self.fill("case-form", {"L1_L": "1", "P": "x"})
         self.driver.find_element(By.ID, "solve").click()
-        message = lambda name: self.driver.find_element(
-            By.CSS_SELECTOR, f'#case-form [data-error-for="{name}"]').text
         self.wait(lambda: message("L1_L"), "the message beside L1/L", 10)
         self.assertEqual(message("L1_L"), "0 < L1/L < 1")
         self.assertEqual(message("P"), "not a whole number")
@@ -237,7 +242,8 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "solve").click()
         self.wait(lambda: "Iterations already performed" in self.text("case-failure"),
                   "the solver's message")
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-result="qc_kh"]').text, "—")
+        self.assertEqual(
+            self.driver.find_element(By.CSS_SELECTOR, '[data-result="qc_kh"]').text, "—")
 
         self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="study"]').click()
         self.fill("study-form", {"count": "5", "levels": "0.5", "I": "2"})
@@ -264,7 +270,8 @@ class Page(unittest.TestCase):
         self.open("file")
         self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5"})
         self.driver.find_element(By.ID, "solve").click()
-        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#case-chart svg"), "the chart")
+        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#case-chart svg"),
+                  "the chart")
         self.driver.save_screenshot(str(SCREENSHOT))
 
 

@@ -94,7 +94,7 @@ function show(run, deck) {
     }));
   } else {
     const series = [];
-    const points = (rows) => rows.map(([x, y]) => ({ x, y }));
+    const points = (table) => table.map(([x, y]) => ({ x, y }));
     if (surface.profile.length) {
       series.push({ label: "CDE and GHI", points: points(surface.profile) });
     }
