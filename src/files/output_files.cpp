@@ -103,8 +103,9 @@ bool lock(HeldFile& file, const std::string& name, TextStream& err) {
 }
 
 /// Checks an output without creating or truncating anything: an existing file is opened for
-/// writing and locked (unless `hold` is false), a missing one's directory examined. Devices, FIFOs
-/// and sockets are opened once only, by the run: opening a FIFO twice would end its reader's input.
+/// writing and locked (unless `hold` is false), a missing one's directory examined. Devices,
+/// FIFOs and sockets are opened once only, by the run: opening a FIFO twice would end its
+/// reader's input.
 bool check(const Output& output, const std::vector<const std::string*>& taken,
            CheckedOutput& checked, TextStream& err, Refusal& refusal, bool hold = true) {
   const std::string& name = output.name;
