@@ -25,6 +25,15 @@ bool TextStream::open(const std::string& path) {
   return file_ != nullptr;
 }
 
+void TextStream::adopt(std::FILE* file, const std::string& path) {
+  close();
+  name_ = path;
+  failed_ = false;
+  file_ = file;
+  owned_ = true;
+  open_error_ = 0;
+}
+
 void TextStream::attach(std::FILE* console) {
   close();
   file_ = console;

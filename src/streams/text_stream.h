@@ -32,6 +32,8 @@ class TextStream {
   /// system's reason then in open_error().
   bool open(const std::string& path);
   int open_error() const { return open_error_; }
+  /// Writes to `file`, opened elsewhere for the file `path`, and closes it as an opened file.
+  void adopt(std::FILE* file, const std::string& path);
   /// Writes to a console stream that this object does not own.
   void attach(std::FILE* console);
   /// Keeps everything written in memory (see text()).
