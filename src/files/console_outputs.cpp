@@ -24,13 +24,4 @@ std::FILE* console_file([[maybe_unused]] const std::string& name,
   return nullptr;
 }
 
-bool open_output(TextStream& stream, const std::string& name, const TextStream& out,
-                 const TextStream& err) {
-  if (std::FILE* console = console_file(name, out, err)) {
-    stream.attach(console, name);
-    return true;
-  }
-  return stream.open(name);
-}
-
 }  // namespace vantrel

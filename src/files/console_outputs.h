@@ -16,9 +16,4 @@ namespace vantrel {
 /// nullptr when neither does or neither is a console stream.
 std::FILE* console_file(const std::string& name, const TextStream& out, const TextStream& err);
 
-/// Opens `stream` on `name`, or attaches it to the console stream that writes there already;
-/// false when the file cannot be opened.
-bool open_output(TextStream& stream, const std::string& name, const TextStream& out,
-                 const TextStream& err);
-
 }  // namespace vantrel

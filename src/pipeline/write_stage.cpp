@@ -30,7 +30,7 @@ bool WriteStage::advance() {
 
 bool WriteStage::start(const OutputQueue::Unit& unit) {
   Streams& streams = program_.streams;
-  const FileNames& names = program_.control.names;
+  FileNames& names = program_.control.names;
   switch (unit.kind) {
     case OutputQueue::Kind::text:
       return true;

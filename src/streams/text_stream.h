@@ -34,6 +34,8 @@ class TextStream {
   /// system's reason then in open_error().
   bool open(const std::string& path);
   int open_error() const { return open_error_; }
+  /// Writes to `file`, opened elsewhere for the file `path`, and closes it as an opened file.
+  void adopt(std::FILE* file, const std::string& path);
   /// Writes to a console stream that this object does not own; `name` is the one messages give.
   void attach(std::FILE* console, const std::string& name = std::string());
   /// The console stream this one writes to, or nullptr.
@@ -47,6 +49,8 @@ class TextStream {
 
   /// True once a write, flush or close of this stream has failed.
   bool failed() const { return failed_; }
+  /// The system's error number of the first failure, or 0 when it gave none.
+  int error() const { return error_; }
   const std::string& name() const { return name_; }
   const std::string& text() const { return captured_; }
 
@@ -75,6 +79,7 @@ class TextStream {
 
  private:
   void write(const char* data, std::size_t size);
+  void fail();
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
@@ -85,6 +90,7 @@ class TextStream {
   TextStream* tie_ = nullptr;
   TextSink* sink_ = nullptr;
   int open_error_ = 0;
+  int error_ = 0;
   std::string name_;
   std::string captured_;
 };
