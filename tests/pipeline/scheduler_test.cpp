@@ -208,6 +208,8 @@ TEST_F(Scheduler, EveryJobCountWritesTheSameBytes) {
       {"out of memory after a first-pass failure", kMixed, {}, {Failure::out_of_memory, 4}},
       // Tables long enough to be integrated and formatted on several threads.
       {"long tables", kLongTables, {}, {}},
+      // Free surfaces of more than one block of points, their rows formatted on the threads.
+      {"tables past a block", "[P 20\n[A 0.01\n[N 700\n10 1 0.5 1 0.5\n12 1 0.6 2 0.5\n", {}, {}},
       {"light sets", light_sets(), {}, {}},
       {"out of memory among light sets", light_sets(), {}, {Failure::out_of_memory, 3100}},
       {"numeric error inside a long table", kLongTables, {}, {Failure::numeric_error, 2, 40}},
