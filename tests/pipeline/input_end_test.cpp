@@ -38,7 +38,10 @@ Ended run_deck(const fs::path& dir, const std::string& deck, int jobs, Prepare p
     Program program;
     program.streams.capture_console();
     program.control.names = choose_file_names({input});
-    if (!open_files(program.control.names, program.streams, true)) return ended;
+    if (!open_input(program.control.names, program.streams) ||
+        !open_outputs(program.control.names, program.streams, true, TraceCheck::none)) {
+      return ended;
+    }
     prepare(program);
     ended.status = run_pipeline(program, jobs);
     ended.out = program.streams.out.text();
