@@ -53,7 +53,8 @@ Run run(const std::string& input, int jobs, const std::string& trace_name) {
     streams.surface_file.capture();
     program.control.names.trace = trace_name;
     streams.input_file.open_text(input);
-    result.status = jobs == 1 ? run_in_order(program) : run_pipeline(program, jobs, {});
+    SeepageSolver solver;
+    result.status = run_sets(program, jobs, {}, solver);
     result.report = streams.report_file.text();
     result.data = streams.data_file.text();
     result.surface = streams.surface_file.text();

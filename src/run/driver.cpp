@@ -1,10 +1,8 @@
 #include "run/driver.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "files/output_files.h"
 #include "input/reader.h"
@@ -95,7 +93,7 @@ TraceCheck trace_check(const std::string& input, const SetRange& range) {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, Program& program) {
+int run_program(const std::vector<std::string>& args, Program& program, SetSolver& solver) {
   Streams& streams = program.streams;
   Options options;
   std::string option_error;
@@ -129,9 +127,12 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     return 1;
   }
 
-  int jobs = options.jobs;
-  if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return jobs > 1 ? run_pipeline(program, jobs, range) : run_in_order(program, range);
+  return run_sets(program, options.jobs, range, solver);
+}
+
+int run_program(const std::vector<std::string>& args, Program& program) {
+  SeepageSolver solver;
+  return run_program(args, program, solver);
 }
 
 }  // namespace vantrel
