@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/description.h"
+#include "model/messages.h"
+
 namespace vantrel {
 namespace {
 
@@ -84,91 +87,44 @@ bool fail(InputFile& in) {
 }
 
 /// Applies a setting line's value; returns false when the trace file was needed and not opened.
-bool read_setting(int letter, Settings& settings, InputFile& in, TraceSwitch& trace) {
-  auto clamp_real = [](double& v) {
-    if (v < 1e-14) {
-      v = 1e-14;
-    } else if (v > 0.5) {
-      v = 0.5;
-    }
-  };
-  auto clamp_int = [](int& v, int low, int high) {
-    if (v < low) {
-      v = low;
-    } else if (v > high) {
-      v = high;
-    }
-  };
-  switch (letter) {
-    case 'A':
-      read_real(in, settings.accuracy);
-      clamp_real(settings.accuracy);
-      break;
-    case 'S':
-      read_real(in, settings.seepage_accuracy);
-      clamp_real(settings.seepage_accuracy);
-      break;
-    case 'I':
-      read_integer(in, settings.max_main_iterations);
-      clamp_int(settings.max_main_iterations, 2, 10000);
-      break;
-    case 'P':
-      read_integer(in, settings.points);
-      clamp_int(settings.points, 4, 30000);
-      break;
-    case 'N':
-      read_integer(in, settings.surface_points);
-      clamp_int(settings.surface_points, 2, 20000);
-      break;
-    case 'T':
-      read_integer(in, settings.trace);
-      if (settings.trace != 0 && !trace.trace_opened()) return trace.open_trace_file();
-      break;
-    case 'F':
-      read_integer(in, settings.free_surface_output);
-      break;
-    case 'W':
-      read_integer(in, settings.no_drain_output);
-      break;
+bool read_setting(const SettingDescription& setting, Settings& settings, InputFile& in,
+                  TraceSwitch& trace) {
+  if (setting.kind == ValueKind::real) {
+    double& value = settings.*setting.real;
+    read_real(in, value);
+    setting.apply_bounds(value);
+  } else {
+    int& value = settings.*setting.integer;
+    read_integer(in, value);
+    setting.apply_bounds(value);
+  }
+  if (setting.integer == &Settings::trace && settings.trace != 0 && !trace.trace_opened()) {
+    return trace.open_trace_file();
   }
   return true;
 }
 
-int setting_letter(int c) {
+/// The setting of a letter in either case, or null.
+const SettingDescription* setting_letter(int c) {
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  switch (c) {
-    case 'A':
-    case 'S':
-    case 'I':
-    case 'P':
-    case 'N':
-    case 'T':
-    case 'F':
-    case 'W':
-      return c;
-    default:
-      return 0;
-  }
+  return setting_of_letter(c);
 }
 
 /// Reads the five values of an input set into `record`; false when the set was rejected.
 bool read_input_set(SetInputs& record, InputFile& in, TextStream& out) {
-  auto reject = [&](const char* label) {
+  auto reject = [&](const RatioDescription& ratio) {
     in.clear();
-    out << "Incorrect " << label << " Value. Ignoring this set\n";
+    out << messages::kIncorrect << ratio.label << messages::kIgnoringSet;
     out.flush();
     skip_line(in);
     return false;
   };
-  if (!read_real(in, record.L_h) || !(record.L_h > 0 && record.L_h <= 1e20)) return reject("L/h");
-  if (!read_real(in, record.B_h) || !(record.B_h > 0 && record.B_h <= 1e8)) return reject("B/h");
-  if (!read_real(in, record.L1_L) || !(record.L1_L > 0 && record.L1_L < 1)) return reject("L1/L");
-  record.L1_h = record.L1_L * record.L_h;
-  if (!read_real(in, record.b_h) || !(record.b_h > 0 && record.b_h <= record.L_h - record.L1_h)) {
-    return reject("b/h");
-  }
-  if (!read_real(in, record.h1_h) || !(record.h1_h >= -100 && record.h1_h <= 100)) {
-    return reject("h1/h");
+  const DerivedDescription& L1_h = derived_descriptions[0];
+  for (const RatioDescription& ratio : ratio_descriptions) {
+    double& value = record.*ratio.field;
+    if (!read_real(in, value) || !ratio.accepts(value, record)) return reject(ratio);
+    // b/h's bound needs L1/h at once.
+    if (ratio.field == L1_h.computed_after) record.*L1_h.field = L1_h.compute(record);
   }
   return true;
 }
@@ -273,12 +229,12 @@ bool read_integer(InputFile& in, int& value) {
     if (d >= base) break;
     any_digit = true;
     magnitude = magnitude * base + d;
-    if (magnitude > 32767) magnitude = 32768;  // stays beyond the limit without overflowing
+    if (magnitude > kIntegerLimit) magnitude = kIntegerLimit + 1;  // beyond, without overflow
     in.take();
   }
   if (!any_digit) return fail(in);
-  if (magnitude > 32767) {
-    value = negative ? -32767 : 32767;
+  if (magnitude > kIntegerLimit) {
+    value = negative ? -kIntegerLimit : kIntegerLimit;
     return fail(in);
   }
   value = static_cast<int>(negative ? -magnitude : magnitude);
@@ -298,10 +254,9 @@ ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, 
     }
     if (c == '[') {
       in.take();
-      int letter = setting_letter(in.peek());
-      if (letter != 0) {
+      if (const SettingDescription* setting = setting_letter(in.peek())) {
         for (c = in.peek(); c != end && !is_space(c); c = in.peek()) in.take();
-        if (!read_setting(letter, settings, in, trace)) return ReadResult::trace_open_failed;
+        if (!read_setting(*setting, settings, in, trace)) return ReadResult::trace_open_failed;
         continue;
       }
       // An unrecognised setting line is dropped and what follows is read as an input set.

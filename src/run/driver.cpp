@@ -7,6 +7,7 @@
 #include "input/reader.h"
 #include "model/messages.h"
 #include "pipeline/scheduler.h"
+#include "run/describe.h"
 #include "run/options.h"
 #include "streams/native_names.h"
 
@@ -50,6 +51,11 @@ int run_program(const std::vector<std::string>& args, Program& program) {
   }
   if (options.version) {
     streams.out << "vantrel " << VANTREL_VERSION << "\n";
+    streams.out.flush();
+    return 0;
+  }
+  if (options.describe) {
+    streams.out << description_json(VANTREL_VERSION);
     streams.out.flush();
     return 0;
   }
