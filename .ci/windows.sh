@@ -143,6 +143,18 @@ same_as_linux bom_inputs utf16.in
 same_as_linux quick_in in --jobs 4
 same_as_linux quick_in -- in --jobs
 
+echo "== a console that cannot be written"
+full_case=$(mktemp -d "$scratch/case.XXXX")
+(cd "$full_case" && quick_in)
+for args in in --help "--count-sets in"; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$full_case" && "$wine" "$windows" $args >/dev/full 2>../full.txt) || status=$?
+  [ "$status" = 1 ] && [ "$(tr -d '\r' <"$scratch/full.txt")" = \
+    "vantrel: standard output: No space left on device" ] ||
+    fail "vantrel $args >/dev/full: status $status, $(cat "$scratch/full.txt")"
+done
+
 echo "== names outside the ANSI code page"
 # case_α.in must not open its lookalike case_a.in, and every script reaches the file system.
 unicode_names() {

@@ -8,6 +8,11 @@ import shutil
 import tempfile
 import warnings
 
+try:
+    import fcntl
+except ImportError:  # Windows
+    fcntl = None
+
 from . import process
 from .deck import Deck
 from .readers import read_dat, read_fs, read_out, read_trc, surface_frame
@@ -299,9 +304,18 @@ class Run:
 
 def _remove_outputs(paths, input_path):
     # Only the run's own output names: an earlier run's files must not pass for this one's.
+    # A file whose lock a running vantrel holds is that run's, and stays.
     for path in paths:
         if os.path.abspath(path) != os.path.abspath(input_path) and os.path.isfile(path):
-            os.remove(path)
+            with open(path, "rb") as f:
+                try:
+                    if fcntl is not None:
+                        fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                except BlockingIOError:
+                    raise VantrelError(f"{path} is being written by another run") from None
+                except OSError:
+                    pass  # a file system without locks
+                os.remove(path)
 
 
 def prepare(deck_or_path, workdir, name):

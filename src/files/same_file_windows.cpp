@@ -57,7 +57,7 @@ bool file_id(const std::wstring& full, FileId& id) {
 /// A name in the device namespace that names no file: "\\.\NUL", "\\.\COM1", a pipe, a volume
 /// itself; but "\\.\C:\dir\file" and "\\.\Volume{...}\file" are files. Decided from the name
 /// alone: opening a pipe to look would connect to it.
-bool is_device(const std::wstring& full) {
+bool device_path(const std::wstring& full) {
   if (full.rfind(L"\\\\.\\", 0) != 0) return false;
   const std::size_t slash = full.find(L'\\', 4);
   if (slash == std::wstring::npos) return true;
@@ -70,7 +70,7 @@ bool is_device(const std::wstring& full) {
 
 bool same_file(const std::string& a, const std::string& b) {
   const std::wstring full_a = full_path(widened(a)), full_b = full_path(widened(b));
-  if (is_device(full_a) || is_device(full_b)) return false;
+  if (device_path(full_a) || device_path(full_b)) return false;
   FileId id_a, id_b;
   if (file_id(full_a, id_a) && file_id(full_b, id_b)) return id_a == id_b;
   // A file not created yet: the same name in the same directory.
@@ -83,6 +83,25 @@ bool same_file(const std::string& a, const std::string& b) {
   const std::wstring directory_b = full_b.substr(0, slash_b + 1);
   if (file_id(directory_a, id_a) && file_id(directory_b, id_b)) return id_a == id_b;
   return same_text(directory_a, directory_b);
+}
+
+bool is_device(const std::string& name) {
+  return device_path(full_path(widened(name)));
+}
+
+bool is_console_file(const std::string& name) {
+  FileId file;
+  if (!file_id(full_path(widened(name)), file)) return false;
+  for (DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(stream);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+        FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow} == file) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vantrel

@@ -27,6 +27,9 @@ bool is_space(int c) {
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
+bool is_comment(int c) {
+  return c == '/' || c == ';' || c == '\\';
+}
 
 /// Skips white space; false when the input has no further character.
 bool skip_space(InputFile& in) {
@@ -110,9 +113,63 @@ const SettingDescription* setting_letter(int c) {
   return setting_of_letter(c);
 }
 
+/// skip_line, keeping what it takes before the line feed in `kept` (room for kSkipLimit) when
+/// that is not null; returns how much it kept.
+int skip_line(InputFile& in, char* kept) {
+  int taken = 0;
+  while (taken < kSkipLimit) {
+    int c = in.peek();
+    if (c == end) break;
+    in.take();
+    if (c == '\n') break;
+    if (kept != nullptr) kept[taken] = static_cast<char>(c);
+    ++taken;
+  }
+  return taken;
+}
+
+/// The settings and sets that the text of a comment holds after its first carriage return
+/// that no line feed follows, read as they would be if that carriage return ended the line;
+/// comments among them take nothing and are not counted. An item cut off counts.
+int items_after_carriage_return(const char* text, int size) {
+  int at = 0;
+  while (at + 1 < size && !(text[at] == '\r' && text[at + 1] != '\n')) ++at;
+  ++at;
+  int items = 0;
+  int values_left = 0;  // of the set or setting being read
+  auto skip_word = [&] {
+    while (at < size && !is_space(text[at])) ++at;
+  };
+  while (at < size) {
+    if (is_space(text[at])) {
+      ++at;
+      continue;
+    }
+    if (values_left == 0) {
+      if (is_comment(text[at])) {
+        while (at < size && text[at] != '\r') ++at;
+        continue;
+      }
+      ++items;
+      values_left = text[at] == '[' ? 2 : 5;  // a setting's word and value, or five numbers
+    }
+    skip_word();
+    --values_left;
+  }
+  return items;
+}
+
+/// Discards a comment as skip_line does; returns the items it took past a carriage return.
+int skip_comment(InputFile& in) {
+  char kept[kSkipLimit];
+  return items_after_carriage_return(kept, skip_line(in, kept));
+}
+
 /// Reads the five values of an input set into `record`; false when the set was rejected.
 bool read_input_set(SetInputs& record, InputFile& in, TextStream& out) {
   auto reject = [&](const RatioDescription& ratio) {
+    // A set cut off by a read error is not a bad set: the input just ends before it.
+    if (in.read_error() != 0) return false;
     in.clear();
     out << messages::kIncorrect << ratio.label << messages::kIgnoringSet;
     out.flush();
@@ -132,12 +189,7 @@ bool read_input_set(SetInputs& record, InputFile& in, TextStream& out) {
 }  // namespace
 
 void skip_line(InputFile& in) {
-  for (int taken = 0; taken < kSkipLimit; ++taken) {
-    int c = in.peek();
-    if (c == end) return;
-    in.take();
-    if (c == '\n') return;
-  }
+  skip_line(in, nullptr);
 }
 
 bool read_real(InputFile& in, double& value) {
@@ -248,21 +300,34 @@ ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, 
     skip_space(in);
     int c = in.peek();
     if (c == end) return ReadResult::input_ended;
-    if (c == '/' || c == ';' || c == '\\') {
-      skip_line(in);
+    if (is_comment(c)) {
+      // With carriage returns alone for line ends a comment would take the items after it.
+      const long long line = in.line();
+      if (const int items = skip_comment(in)) {
+        in.warn({InputWarning::comment_runs_on, line, items});
+      }
       continue;
     }
     if (c == '[') {
+      const long long line = in.line();
       in.take();
       if (const SettingDescription* setting = setting_letter(in.peek())) {
         for (c = in.peek(); c != end && !is_space(c); c = in.peek()) in.take();
         if (!read_setting(*setting, settings, in, trace)) return ReadResult::trace_open_failed;
+        // The reading ends here; nothing after the line is read.
+        if (in.failed() && in.read_error() == 0) {
+          in.warn({InputWarning::setting_unreadable, line, setting->letter});
+        }
         continue;
       }
       // An unrecognised setting line is dropped and what follows is read as an input set.
       skip_line(in);
     }
-    if (read_input_set(record, in, out)) return ReadResult::set_ready;
+    if (read_input_set(record, in, out)) {
+      // A set whose last number reached a read error may go on in what could not be read.
+      if (in.read_error() != 0) return ReadResult::input_ended;
+      return ReadResult::set_ready;
+    }
   }
 }
 

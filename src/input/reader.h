@@ -34,7 +34,10 @@ class TraceNotWritten : public TraceSwitch {
 
 /// Reads items until an input set is accepted (its values are then in `record`), the input ends,
 /// or a T setting needs a trace file that cannot be opened. Applies setting lines as it meets
-/// them and rejects invalid sets with a message on `out` (standard output).
+/// them and rejects invalid sets with a message on `out` (standard output). An unreadable
+/// setting value and a comment that runs on past a carriage return leave a warning in `in`,
+/// which the run tells at its end (tell_input_end, files/output_files.h). A read error ends
+/// the input, and the set it cuts off is not returned.
 ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, TextStream& out,
                           TraceSwitch& trace);
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "files/output_files.h"
+#include "piece_source.h"
 #include "pipeline/program.h"
 #include "scratch_path.h"
 #include "streams/number_format.h"
@@ -32,11 +35,18 @@ class FileTrace : public TraceSwitch {
   Program& program_;
 };
 
+std::string read_opened(Program& program);
+
 /// Feeds `text` to the reader until it stops; returns one entry per result ("set" with the five
 /// values, "end" or "trace failed").
 std::string read_all(const std::string& text, Program& program) {
-  program.streams.capture_console();
   program.streams.input_file.open_text(text);
+  return read_opened(program);
+}
+
+/// read_all of the input already opened.
+std::string read_opened(Program& program) {
+  program.streams.capture_console();
   if (program.control.names.trace.empty()) {
     program.control.names.trace = scratch_path("reader_test.trc").string();
   }
@@ -214,6 +224,95 @@ TEST(Reader, FailedSettingValueStopsAllLaterItems) {
   EXPECT_EQ(program.settings.max_main_iterations, 2);
   EXPECT_EQ(program.settings.points, 4);
   EXPECT_TRUE(program.streams.input_file.failed());
+}
+
+TEST(Reader, AReadErrorEndsTheInputAfterTheLastSetReadWhole) {
+  // One byte a read, so that the failing read falls anywhere; a set whose last number meets it
+  // might go on in what was not read.
+  const std::string deck = "10 1 0.5 0 0.5\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n";
+  const struct {
+    const char* name;
+    std::size_t piece;
+    int fail_at;
+    const char* transcript;
+  } cases[] = {
+      {"at the first read", 1, 1, "end"},
+      {"inside the set", 1, 4, "end"},
+      {"right after the last number", 1, 30, "end"},
+      {"at the line feed's end", 1, 31, "set 10 1 0.5 1 0.5; end"},
+      {"in the first number", 1, 32, "set 10 1 0.5 1 0.5; end"},
+      {"in the last number", 1, 44, "set 10 1 0.5 1 0.5; end"},
+      {"at the second chunk", 32, 2, "set 10 1 0.5 1 0.5; end"},
+      {"never", 1, 0, "set 10 1 0.5 1 0.5; set 20 1 0.5 1 0.5; end"},
+  };
+  for (const auto& c : cases) {
+    Program program;
+    InputFile& in = program.streams.input_file;
+    in.open(std::make_unique<PieceSource>(deck, c.piece, c.fail_at), "run.in");
+    EXPECT_EQ(read_opened(program), c.transcript) << c.name;
+    // The set cut off is not a bad set; the one rejected before the failure is.
+    EXPECT_EQ(program.streams.out.text(), c.fail_at == 1 || c.fail_at == 4 ? "" : incorrect("b/h"))
+        << c.name;
+    EXPECT_EQ(in.read_error(), c.fail_at != 0 ? EIO : 0) << c.name;
+    TextStream err;
+    err.capture();
+    EXPECT_EQ(tell_input_end(in, err, true), c.fail_at == 0) << c.name;
+    EXPECT_EQ(err.text(), c.fail_at != 0 ? "vantrel: run.in: Input/output error\n" : "") << c.name;
+  }
+}
+
+TEST(Reader, AnUnreadableSettingOrACommentThatRunsOnIsTold) {
+  const std::string set = "10 1 0.5 1 0.5";
+  const std::string stops =
+      ": the value of setting P cannot be read; the rest of the file is not read\n";
+  const struct {
+    const char* name;
+    std::string input;
+    const char* transcript;
+    std::string told;
+  } cases[] = {
+      {"value beyond the limit", "; a\n" + set + "\n[P 40000\n" + set + "\n",
+       "set 10 1 0.5 1 0.5; end", "vantrel: run.in:3" + stops},
+      {"letters for the value", "[p x\n" + set, "end", "vantrel: run.in:1" + stops},
+      {"no value at the end", "\n\n[Points]", "end", "vantrel: run.in:3" + stops},
+      {"the value on a later line", "[Trace]\n\n  99999\n", "end",
+       "vantrel: run.in:1: the value of setting T cannot be read; the rest of the file is not "
+       "read\n"},
+      {"line ends of every kind", "\n\r\n\r" + set + "\r\n[A x", "set 10 1 0.5 1 0.5; end",
+       "vantrel: run.in:5: the value of setting A cannot be read; the rest of the file is not "
+       "read\n"},
+      {"a value that stops at a comment is read", "[I 2;x\n" + set, "set 10 1 0.5 1 0.5; end", ""},
+      // Carriage returns alone end the lines: the comment takes the sets and the setting after it.
+      {"comment over carriage returns", "[A 0.5\r[I 3\r; cases\r" + set + "\r20 1\r 0.5 1 0.5\r",
+       "end",
+       "vantrel: run.in:3: a comment runs on past a carriage return over 2 more items; end lines "
+       "with a line feed\n"},
+      {"over one item to a line feed", "; a\r[P 30\n" + set, "set 10 1 0.5 1 0.5; end",
+       "vantrel: run.in:1: a comment runs on past a carriage return over 1 more item; end lines "
+       "with a line feed\n"},
+      {"over comments only", "; a\r; b\r  \n" + set, "set 10 1 0.5 1 0.5; end", ""},
+      {"carriage return and line feed", "; a\r\n" + set + "\r\n; b\r\n", "set 10 1 0.5 1 0.5; end",
+       ""},
+      {"a set that ends in a carriage return", "; a\n" + set + "\r", "set 10 1 0.5 1 0.5; end", ""},
+      {"comment that ends in a carriage return", set + " ; a\r", "set 10 1 0.5 1 0.5; end", ""},
+  };
+  for (const auto& c : cases) {
+    // Whole, and one byte a read: a carriage return and its line feed in two chunks are one end.
+    for (std::size_t piece : {std::size_t(1) << 16, std::size_t(1)}) {
+      Program program;
+      InputFile& in = program.streams.input_file;
+      in.open(std::make_unique<PieceSource>(c.input, piece), "run.in");
+      EXPECT_EQ(read_opened(program), c.transcript) << c.name;
+      EXPECT_EQ(program.streams.out.text(), "") << c.name;
+      TextStream err;
+      err.capture();
+      EXPECT_TRUE(tell_input_end(in, err, true)) << c.name;
+      EXPECT_EQ(err.text(), c.told) << c.name << " " << piece;
+      err.capture();
+      tell_input_end(in, err, false);
+      EXPECT_EQ(err.text(), "") << c.name;
+    }
+  }
 }
 
 std::string file_text(const std::string& path) {

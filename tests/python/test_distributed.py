@@ -89,7 +89,8 @@ class Distributed(TempDirTest):
         caught = []
         for where, options in (("local", {}), ("remote", {"client": self.client, "chunk_sets": 1})):
             os.mkdir(self.path(where))
-            # Named like its own trace file: the run ends where tracing is switched on.
+            # Named like its own trace file: the run ends before its first set, and so does
+            # every chunk, also those before tracing is switched on.
             path = deck.write(self.path(where, "case.trc"))
             with self.assertRaises(vantrel.VantrelError) as error:
                 vantrel.run(path, **options)
@@ -97,8 +98,9 @@ class Distributed(TempDirTest):
         local, remote = caught
         self.assertEqual(str(remote), "Unable to Open File case.trc for Trace Output.")
         self.assertEqual(remote.status, 1)
-        self.assert_same_run(local.run, remote.run)
-        self.assertEqual(list(remote.run.data.index), [1, 2, 3])
+        self.assertEqual((remote.stdout, remote.stderr), (local.stdout, local.stderr))
+        for run in (local.run, remote.run):
+            self.assertFalse(os.path.exists(run.data_path))
 
     def test_a_worker_killed_mid_run_changes_no_byte(self):
         # Strict settings, so that a chunk runs long enough to lose its worker.

@@ -59,6 +59,19 @@ class OnlyWhatTheRunWrote(TempDirTest):
         self.assertEqual(plain.trace, [])
         self.assertFalse(os.path.exists(self.path("run.trc")))
 
+    def test_the_files_of_a_run_still_going_are_left_to_it(self):
+        import fcntl
+
+        report = self.path("run.out")
+        with open(report, "w") as held:
+            held.write("a report being written")
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a running vantrel holds it
+            with self.assertRaisesRegex(vantrel.VantrelError,
+                                        "run.out is being written by another run"):
+                vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
+        with open(report) as f:
+            self.assertEqual(f.read(), "a report being written")
+
     # (script standing in for the program, the error it must give)
     WRITERS = [
         ("exit 0\n", "without its closing message 'No More Input Sets.'"),
@@ -216,14 +229,15 @@ class Errors(TempDirTest):
             vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
         self.assertEqual(str(caught.exception), "Unable to Open File run.out for Output.")
         self.assertEqual(caught.exception.status, 1)
-        # An input named like the trace file stops the run where tracing is switched on.
+        # An input named like the trace file that it switches on: refused before the first set.
         deck = vantrel.Deck(**QUICK).add_set(**SET).change_settings(trace=1).add_set(**SET)
         path = deck.write(self.path("case.trc"))
         with self.assertRaises(vantrel.VantrelError) as caught:
             vantrel.run(path)
-        self.assertEqual(str(caught.exception), "Unable to Open File case.trc for Trace Output.")
-        self.assertEqual(list(caught.exception.run.data.index), [1])
-        self.assertTrue(caught.exception.stdout.startswith("For Input Set No. 1 ... saved\n"))
+        message = "Unable to Open File case.trc for Trace Output."
+        self.assertEqual(str(caught.exception), message)
+        self.assertEqual(caught.exception.stdout, message + "\n")
+        self.assertFalse(os.path.exists(self.path("case.dat")))
 
     def test_a_missing_input_and_misplaced_options(self):
         with self.assertRaisesRegex(FileNotFoundError, "no input file"):
