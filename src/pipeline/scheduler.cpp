@@ -192,12 +192,13 @@ void ThreadedRun::read_sets() {
   ReaderText text(queue_);
   TextStream out;  // unopened: drops the text outside the range
   ReaderTrace trace(*this, text);
+  NoReaderEvents events;
   SetInputs inputs;
   for (;;) {
     const bool in_range = range_.reaches(control.set_number);
     if (in_range) out.capture_into(&text);
     const ReadResult result =
-        next_input_set(program_.settings, inputs, program_.streams.input_file, out, trace);
+        next_input_set(program_.settings, inputs, program_.streams.input_file, out, trace, events);
     out.close();
     text.close();
     if (result == ReadResult::trace_open_failed) return;  // the run is stopping
@@ -333,11 +334,12 @@ int run_in_order(Program& program, const SetRange& range) {
   Carry carry(range.first);
   InOrderTrace trace(program, range);
   TextStream outside;  // unopened: drops the reader's text outside the range
+  NoReaderEvents events;
   SetInputs inputs;
   for (;;) {
     const bool in_range = range.reaches(control.set_number);
     const ReadResult result = next_input_set(program.settings, inputs, streams.input_file,
-                                             in_range ? streams.out : outside, trace);
+                                             in_range ? streams.out : outside, trace, events);
     if (result == ReadResult::trace_open_failed) return 1;
     if (result == ReadResult::input_ended) return close_files(streams, in_range);
     const SetJob job{++control.set_number, program.settings, inputs};

@@ -17,7 +17,19 @@ struct Reading {
   Settings settings;
   SetInputs record;
   bool accepted = false;
+  bool clamped = false;  // as the reader tells a setting line
   std::string console;
+};
+
+class SettingClamps final : public ReaderEvents {
+ public:
+  explicit SettingClamps(bool& clamped) : clamped_(clamped) {}
+  void on_setting(long long, const SettingDescription&, const Settings&, bool clamped) override {
+    clamped_ = clamped;
+  }
+
+ private:
+  bool& clamped_;
 };
 
 Reading read_deck(const std::string& deck) {
@@ -27,8 +39,9 @@ Reading read_deck(const std::string& deck) {
   TextStream out;
   out.capture();
   TraceNotWritten trace;
-  reading.accepted =
-      next_input_set(reading.settings, reading.record, in, out, trace) == ReadResult::set_ready;
+  SettingClamps events(reading.clamped);
+  reading.accepted = next_input_set(reading.settings, reading.record, in, out, trace, events) ==
+                     ReadResult::set_ready;
   reading.console = out.text();
   return reading;
 }
@@ -95,6 +108,7 @@ TEST(DescribedBounds, SettingsAreAppliedAsDescribed) {
       const double got =
           integer ? reading.settings.*setting.integer : reading.settings.*setting.real;
       EXPECT_EQ(got, expected) << deck;
+      EXPECT_EQ(reading.clamped, setting.outside == OutOfRange::clamp && got != v) << deck;
       EXPECT_EQ(reading.accepted, std::fabs(v) <= limit) << deck;
     }
   }
