@@ -1,5 +1,6 @@
 #include "streams/shortest_real.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,36 @@ namespace {
 
 // Seventeen significant digits tell every double apart.
 constexpr int kMaxDigits = 17;
+constexpr int kText = 32;  // room for any text of kMaxDigits digits or of an integer below 1e23
+
+// Exact conversions: <charconv>'s, and the C library's where the C++ library has no
+// floating-point ones (Emscripten's libc++; its musl prints and reads exactly). Not the C
+// library's everywhere: MinGW's strtod misreads some decimals halfway between two doubles.
+
+/// `magnitude` with `count` significant digits in %e form, or with none after the point in
+/// fixed form; returns the length.
+int print(double magnitude, bool fixed, int count, char* text) {
+#ifdef __EMSCRIPTEN__
+  return std::snprintf(text, kText, fixed ? "%.*f" : "%.*e", fixed ? 0 : count - 1, magnitude);
+#else
+  const auto format = fixed ? std::chars_format::fixed : std::chars_format::scientific;
+  char* const end =
+      std::to_chars(text, text + kText - 1, magnitude, format, fixed ? 0 : count - 1).ptr;
+  *end = '\0';
+  return static_cast<int>(end - text);
+#endif
+}
+
+double parse(const char* text, int length) {
+#ifdef __EMSCRIPTEN__
+  (void)length;
+  return std::strtod(text, nullptr);
+#else
+  double value = 0;
+  std::from_chars(text, text + length, value);
+  return value;
+#endif
+}
 
 /// d1.d2...dn times ten to `exponent`, d1 not 0.
 struct Decimal {
@@ -18,11 +49,11 @@ struct Decimal {
   int exponent = 0;
 
   double value() const {
-    char text[kMaxDigits + 16];
+    char text[kText];
     std::memcpy(text, digits, static_cast<std::size_t>(count));
-    std::snprintf(text + count, sizeof text - static_cast<std::size_t>(count), "e%d",
-                  exponent - count + 1);
-    return std::strtod(text, nullptr);
+    const int length = count + std::snprintf(text + count, kText - static_cast<std::size_t>(count),
+                                             "e%d", exponent - count + 1);
+    return parse(text, length);
   }
   /// One unit more in the last digit.
   void step_up() {
@@ -39,8 +70,8 @@ struct Decimal {
 
 /// `magnitude` (positive) rounded to `count` significant digits: the nearest such decimal.
 Decimal rounded(double magnitude, int count) {
-  char text[kMaxDigits + 16];
-  std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
+  char text[kText];
+  print(magnitude, false, count, text);
   Decimal d;
   const char* p = text;
   for (; *p != 'e'; ++p) {
@@ -101,7 +132,9 @@ std::size_t shortest_real(double v, char* out) {
   if (fixed_length <= scientific_length) {
     if (e >= n) {
       // An integer beyond its significant digits is written in full, as to_chars does.
-      const int written = std::snprintf(out + len, max_shortest_text + 1 - len, "%.0f", magnitude);
+      char text[kText];
+      const int written = print(magnitude, true, 0, text);
+      std::memcpy(out + len, text, static_cast<std::size_t>(written) + 1);
       return len + static_cast<std::size_t>(written);
     }
     if (e < 0) {

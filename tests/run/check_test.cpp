@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "run/driver.h"
 #include "scratch_path.h"
+#include "streams/json_writer.h"
 
 namespace vantrel {
 namespace {
@@ -75,42 +77,34 @@ TEST(Check, EveryKindOfLine) {
   std::filesystem::remove_all(dir);
 }
 
+/// The line of an error whose message is `message`; a path in it is escaped as JSON escapes it.
+std::string error_line(const std::string& message) {
+  return R"({"kind": "error", "message": )" + json_string(message) + "}\n";
+}
+
 TEST(Check, EncodingsAndRefusedFiles) {
   const std::filesystem::path dir = scratch_path("check_encodings");
-  const std::string set_line =
-      R"({"line": 1, "kind": "set", "set": 1, "L_h": 10, "B_h": 1, "L1_L": 0.5, "L1_h": 5, "b_h": 1, "h1_h": 0.5, )"
-      R"("settings": {"accuracy": 1e-04, "seepage_accuracy": 0.01, "max_main_iterations": 100, )"
-      R"("points": 500, "surface_points": 20, "trace": 0, "free_surface_output": 1, )"
-      R"("no_drain_output": 1}})";
-  const std::string end_line =
-      R"({"line": 1, "kind": "end", "sets": 1, "rejected": 0, "complete": true})";
   const std::string deck = (dir / "deck.in").string();
+  auto read_lines = [](const std::string& encoding) {
+    return R"({"kind": "encoding", "encoding": ")" + encoding + "\"}\n" +
+           R"({"line": 1, "kind": "set", "set": 1, "L_h": 10, "B_h": 1, "L1_L": 0.5, "L1_h": 5, )"
+           R"("b_h": 1, "h1_h": 0.5, "settings": {"accuracy": 1e-04, "seepage_accuracy": 0.01, )"
+           R"("max_main_iterations": 100, "points": 500, "surface_points": 20, "trace": 0, )"
+           R"("free_surface_output": 1, "no_drain_output": 1}})"
+           "\n"
+           R"({"line": 1, "kind": "end", "sets": 1, "rejected": 0, "complete": true})"
+           "\n";
+  };
   const struct {
     const char* name;
     std::string bytes;
     int status;
     std::string out;
   } cases[] = {
-      {"plain", "10 1 0.5 1 0.5", 0,
-       R"({"kind": "encoding", "encoding": "plain"})"
-       "\n" +
-           set_line + "\n" + end_line + "\n"},
-      {"UTF-8 mark",
-       "\xEF\xBB\xBF"
-       "10 1 0.5 1 0.5",
-       0,
-       R"({"kind": "encoding", "encoding": "utf-8-bom"})"
-       "\n" +
-           set_line + "\n" + end_line + "\n"},
-      {"UTF-16",
-       std::string("\xFF\xFE"
-                   "1\0"
-                   "0\0",
-                   6),
-       1,
-       R"({"kind": "error", "message": "vantrel: )" + deck +
-           R"( is UTF-16 text; save it as UTF-8 or ASCII text"})"
-           "\n"},
+      {"plain", "10 1 0.5 1 0.5", 0, read_lines("plain")},
+      {"UTF-8 mark", "\xEF\xBB\xBF" + std::string("10 1 0.5 1 0.5"), 0, read_lines("utf-8-bom")},
+      {"UTF-16", std::string("\xFF\xFE\x31\0\x30\0", 6), 1,
+       error_line("vantrel: " + deck + " is UTF-16 text; save it as UTF-8 or ASCII text")},
   };
   for (const auto& c : cases) {
     const Checked checked = check(c.bytes, dir);
@@ -118,17 +112,17 @@ TEST(Check, EncodingsAndRefusedFiles) {
     EXPECT_EQ(checked.out, c.out) << c.name;
     EXPECT_EQ(checked.err, "") << c.name;
   }
+  // A missing file: the open failure and its reason, each a line.
+  const std::string missing = (dir / "missing.in").string();
   Program program;
   program.streams.capture_console();
-  EXPECT_EQ(run_program({"--check", (dir / "missing.in").string()}, program), 1);
-  EXPECT_EQ(
-      program.streams.out.text().rfind(R"({"kind": "error", "message": "Unable to Open File )" +
-                                           (dir / "missing.in").string() +
-                                           R"( for Input."})"
-                                           "\n{\"kind\": \"error\", \"message\": \"vantrel: ",
-                                       0),
-      0u)
-      << program.streams.out.text();
+  EXPECT_EQ(run_program({"--check", missing}, program), 1);
+  const std::string out = program.streams.out.text();
+  const std::string open_failure = error_line("Unable to Open File " + missing + " for Input.");
+  EXPECT_EQ(out.substr(0, open_failure.size()), open_failure);
+  EXPECT_EQ(out.rfind(R"({"kind": "error", "message": "vantrel: )", open_failure.size()),
+            open_failure.size());
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
   std::filesystem::remove_all(dir);
 }
 
