@@ -146,7 +146,8 @@ std::string usage_text() {
          "Options come before the names. Exit status: 0 at the end of the input, 1 when a\n"
          "file cannot be opened or written, when the input is UTF-16 text or at a fatal\n"
          "numeric error, 2 for a malformed or unknown option or an option after a name.\n"
-         "The README describes the input format and every output file.\n";
+         "The manual (docs/command-line.md, man vantrel) describes the input format and\n"
+         "every output file.\n";
 }
 
 }  // namespace vantrel
