@@ -31,8 +31,12 @@ windows=$root/build-win/vantrel.exe
 # Nothing but system DLLs: the .exe runs on its own.
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "vantrel.exe needs DLLs: $dlls"; exit 1; }
-# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters.
-for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<'; do
+# The manifest: UTF-8 as the ANSI code page, paths beyond 260 characters, the project's version
+# in four numbers.
+version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+four=$(cut -d. -f1-4 <<<"$version.0.0.0")
+for setting in '<activeCodePage[^>]*>UTF-8<' '<longPathAware[^>]*>true<' \
+    "<assemblyIdentity [^>]*version=\"${four//./\\.}\""; do
   grep -aq "$setting" "$windows" || { echo "vantrel.exe lacks $setting in its manifest"; exit 1; }
 done
 
@@ -139,6 +143,18 @@ same_as_linux bom_inputs utf16.in
 same_as_linux quick_in in --jobs 4
 same_as_linux quick_in -- in --jobs
 
+echo "== a console that cannot be written"
+full_case=$(mktemp -d "$scratch/case.XXXX")
+(cd "$full_case" && quick_in)
+for args in in --help "--count-sets in"; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$full_case" && "$wine" "$windows" $args >/dev/full 2>../full.txt) || status=$?
+  [ "$status" = 1 ] && [ "$(tr -d '\r' <"$scratch/full.txt")" = \
+    "vantrel: standard output: No space left on device" ] ||
+    fail "vantrel $args >/dev/full: status $status, $(cat "$scratch/full.txt")"
+done
+
 echo "== names outside the ANSI code page"
 # case_α.in must not open its lookalike case_a.in, and every script reaches the file system.
 unicode_names() {
@@ -204,7 +220,6 @@ console=$(cd "$device_case" && {
 Pressakeytoclosethiswindow.status1" ] ||
   fail "the console window: $console"
 
-version=$(sed -n 's/^project(vantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 windows_only nothing 0 "vantrel $version (Windows x86_64)\n" --version
 
 if [ "$failures" -ne 0 ]; then

@@ -28,7 +28,7 @@ STEPS = {
     "read_out": "table = vantrel.read_out(os.path.join(DIR, 'big.out'))\n",
     "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'))\n",
     "read_fs, report": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), report=REPORT)\n",
-    "Run.data": "run = vantrel.runner.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
+    "Run.data": "run = vantrel.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
                 "('in', 'out', 'dat', 'fs', 'trc')])\ntable = run.data\n",
 }
 
@@ -37,7 +37,7 @@ STEPS = {
 MEASURE = """
 import os, sys, time, tracemalloc
 sys.path.insert(0, {package!r})
-import vantrel, numpy, pandas, vantrel.runner
+import vantrel, numpy, pandas
 N, DIR = {sets}, {directory!r}
 REPORT = vantrel.read_out(os.path.join(DIR, 'big.out')) if {report} else None
 start = time.perf_counter()

@@ -1,9 +1,8 @@
 // Benchmarks of the solver's hot path and of whole sets. Compare ratios within one run only.
 #include <benchmark/benchmark.h>
 
-#include "output/free_surface.h"
-#include "output/no_drain.h"
 #include "output/set_report.h"
+#include "pipeline/table_steps.h"
 #include "run/driver.h"
 #include "solver/integrate_kernels.h"
 #include "solver/iterations.h"

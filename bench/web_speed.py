@@ -41,7 +41,8 @@ def main(work):
     seconds = {}
     for points in (10000, 20000):
         (work / f"p{points}.in").write_text(f"[P {points}\n{batch}")
-        for name, command in (("native", [str(native)]), ("node", ["node", str(web / "vantrel.js")])):
+        for name, command in (("native", [str(native)]),
+                              ("node", ["node", str(web / "vantrel.js")])):
             seconds[name, points] = wall(command + ["--jobs", "1", f"p{points}.in"], work, runs)
             print(f"{name:6} --jobs 1, P {points}: {seconds[name, points]:.3f} s")
     per_sample = ((seconds["node", 20000] - seconds["node", 10000]) /

@@ -63,7 +63,7 @@ else()
   option(VANTREL_STATIC_CXX_RUNTIME "Link the C++ runtime into the program" ON)
   if(VANTREL_STATIC_CXX_RUNTIME AND NOT VANTREL_SANITIZE AND NOT VANTREL_SANITIZE_THREAD)
     target_link_options(vantrel PRIVATE -static-libstdc++ -Wl,-z,relro,-z,now)
-    target_sources(vantrel PRIVATE ${PROJECT_SOURCE_DIR}/src/run/arc4random_fallback.cpp)
+    target_sources(vantrel PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/arc4random_fallback.cpp)
   endif()
 endif()
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "run/capture_log.h"
-#include "run/program.h"
-#include "run/reader.h"
-#include "run/scheduler.h"
+#include "input/reader.h"
+#include "pipeline/capture_log.h"
+#include "pipeline/program.h"
+#include "pipeline/scheduler.h"
 
 using namespace vantrel;
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "input/reader.h"
 #include "model/carried_fields.h"
 #include "output_layout.h"
-#include "run/capture_log.h"
-#include "run/program.h"
-#include "run/reader.h"
-#include "run/set_steps.h"
+#include "pipeline/capture_log.h"
+#include "pipeline/program.h"
+#include "pipeline/set_steps.h"
 
 using namespace vantrel;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "input/reader.h"
 #include "reader_model.h"
-#include "run/reader.h"
 
 using namespace vantrel;
 

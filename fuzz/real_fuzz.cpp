@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "run/reader.h"
+#include "input/reader.h"
 #include "streams/input_file.h"
 
 using namespace vantrel;

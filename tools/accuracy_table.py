@@ -64,7 +64,7 @@ def independent_integrals(a, b, tc, tg, ti, n=20000):
     s1 = s2 = 0.0
     for i in range(n + 1):
         theta = i * h
-        s, c = math.sin(theta), math.cos(theta)
+        s = math.sin(theta)
         t = a + (b - a) * s * s
         rest = 1.0
         for r in others:

@@ -7,8 +7,9 @@ dask's distributed package, both imported only when used.
 from .deck import Deck, Distribution, LogUniform, Normal, Uniform, sample, sweep
 from .readers import (FormatError, SetReport, Surface, Trace, read_dat, read_fs, read_out,
                       read_trc, report_frame, surface_frame)
-from .runner import (ExecutableNotFound, Run, RunTimeout, VantrelError, VantrelWarning,
-                     find_binary, run)
+from .program import (ExecutableNotFound, Run, RunTimeout, VantrelError, VantrelWarning,
+                      find_binary)
+from .runner import run
 from .distributed import run_distributed
 from .plots import design_chart, plot_surfaces, surface_figure
 

@@ -1,4 +1,5 @@
-"""Command line: python3 -m vantrel plot RUN.fs --out DIR | chart RUN.dat --x ... --y ... --out FILE"""
+"""Command line: python3 -m vantrel plot RUN.fs --out DIR,
+or python3 -m vantrel chart RUN.dat --x ... --y ... --out FILE."""
 
 import argparse
 import sys

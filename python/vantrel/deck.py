@@ -4,76 +4,18 @@ import itertools
 import math
 import numbers
 import textwrap
-import warnings
+import typing
+
+from .inputs import read_input
+from .settings import DEFAULTS, SETTINGS, check_settings
+
+if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
+    import pandas
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
           "L1_h": "L1/h", "qc_kh": "qc/kh", "qci_kh": "qci/kh", "hf_h": "hf/h",
           "qd_kh": "qd/kh"}
-
-
-class Setting:
-    """One setting of the input file: its letter, default and the range the program clamps to."""
-
-    def __init__(self, name, letter, default, real, low=None, high=None):
-        self.name, self.letter, self.default = name, letter, default
-        self.real, self.low, self.high = real, low, high
-
-    def check(self, value):
-        """Returns the value as it is written, or raises ValueError saying what the program does."""
-        if self.real:
-            if isinstance(value, bool) or not isinstance(value, numbers.Real):
-                raise ValueError(f"{self.name} = {value!r} is not a real number")
-            value = float(value)
-            if not math.isfinite(value):
-                # The program cannot read nan or inf: the input would end at this line.
-                raise ValueError(f"{self.name} = {value!r} is not finite")
-        else:
-            if isinstance(value, bool):
-                value = int(value)
-            if not isinstance(value, numbers.Integral):
-                raise ValueError(f"{self.name} = {value!r} is not an integer")
-            value = int(value)
-            if not -32767 <= value <= 32767:
-                raise ValueError(f"{self.name} = {value} is outside -32767..32767: the program "
-                                 f"could not read it and would stop reading the input there")
-        for limit, side in ((self.low, "below"), (self.high, "above")):
-            if limit is not None and (value < limit if side == "below" else value > limit):
-                raise ValueError(f"{self.name} = {value!r} is {side} its range "
-                                 f"{self.low!r} to {self.high!r}: the program would clamp it to "
-                                 f"{limit!r}")
-        return value
-
-    def line(self, value):
-        """The setting line for a checked value."""
-        return f"[{self.letter} {value!r}"
-
-
-SETTINGS = {s.name: s for s in (
-    Setting("accuracy", "A", 0.0001, True, 1e-14, 0.5),
-    Setting("seepage_accuracy", "S", 0.01, True, 1e-14, 0.5),
-    Setting("max_main_iterations", "I", 100, False, 2, 10000),
-    Setting("points", "P", 500, False, 4, 30000),
-    Setting("surface_points", "N", 20, False, 2, 20000),
-    Setting("trace", "T", 0, False),
-    Setting("free_surfaces", "F", 1, False),
-    Setting("comparison", "W", 1, False),
-)}
-DEFAULTS = {name: s.default for name, s in SETTINGS.items()}
-
-
-def check_settings(settings, where=""):
-    """Checks a dict of settings by name; returns them as they are written."""
-    checked = {}
-    for name, value in settings.items():
-        if name not in SETTINGS:
-            raise ValueError(f"{where}unknown setting {name!r}; the settings are "
-                             f"{', '.join(SETTINGS)}")
-        try:
-            checked[name] = SETTINGS[name].check(value)
-        except ValueError as error:
-            raise ValueError(f"{where}{error}") from None
-    return checked
 
 
 def _ratio_error(ratios):
@@ -239,22 +181,10 @@ class Deck:
             self._apply_setting(name, value)
         return self
 
-    def set(self, **settings) -> "Deck":
-        """Deprecated name of change_settings."""
-        warnings.warn("Deck.set is deprecated; use Deck.change_settings", DeprecationWarning,
-                      stacklevel=2)
-        return self.change_settings(**settings)
-
     def add_comment(self, text: str) -> "Deck":
         """Adds a comment; newlines start new comment lines."""
         self._items.append(("comment", str(text)))
         return self
-
-    def comment(self, text: str) -> "Deck":
-        """Deprecated name of add_comment."""
-        warnings.warn("Deck.comment is deprecated; use Deck.add_comment", DeprecationWarning,
-                      stacklevel=2)
-        return self.add_comment(text)
 
     def add_set(self, L_h: float, B_h: float, L1_L: float, b_h: float, h1_h: float,
                 **settings) -> "Deck":
@@ -346,9 +276,16 @@ class Deck:
         kept); ``deck.rejected`` lists the sets the program rejects, with their line and the
         program's message. Values the program clamps are clamped.
         """
-        from .inputs import read_input
-
-        return read_input(path, cls)
+        deck = cls()
+        deck.source = str(path)
+        for item in read_input(path):
+            if item[0] == "setting":
+                deck._apply_setting(item[1], item[2])
+            elif item[0] == "set":
+                deck._append_set(item[1])
+            else:
+                deck.rejected.append(item[1])
+        return deck
 
     def __repr__(self):
         return f"<vantrel.Deck: {len(self)} sets>"

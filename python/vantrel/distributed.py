@@ -7,8 +7,8 @@ import time
 import uuid
 
 from . import process
-from .runner import (EXTENSIONS, Run, VantrelError, _decode, check, find_binary, output_names,
-                     prepare, timed_out)
+from .program import (EXTENSIONS, Run, VantrelError, check, find_binary, output_names,
+                      prepare, timed_out)
 
 # Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000
@@ -37,10 +37,10 @@ def count_sets(text, input_name, binary=None):
             f.write(text)
         status, out, err = process.execute([program, "--count-sets", "--", input_name],
                                            directory)
-    out = _decode(out)
+    out, err = process.decode(out), process.decode(err)
     if status != 0 or not out.strip().isdigit():
         raise VantrelError(f"vantrel --count-sets ended with status {status}: "
-                           f"{' '.join((out + _decode(err)).split())}", status, out, _decode(err))
+                           f"{' '.join((out + err).split())}", status, out, err)
     return int(out)
 
 
@@ -208,7 +208,6 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
         raise timed_out(timeout, stdout, b"".join(r["stderr"] for r in used), paths, deck)
     used = results if stop is None else results[: stop + 1]
     _write_atomically(_merge(used, paths))
-    stdout = b"".join(r["stdout"] for r in used)
-    stderr = b"".join(r["stderr"] for r in used)
-    status = used[-1]["status"]
-    return check(Run(status, _decode(stdout), _decode(stderr), *paths, deck=deck))
+    stdout = process.decode(b"".join(r["stdout"] for r in used))
+    stderr = process.decode(b"".join(r["stderr"] for r in used))
+    return check(Run(used[-1]["status"], stdout, stderr, *paths, deck=deck))

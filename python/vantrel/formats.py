@@ -6,10 +6,10 @@ removed, so the fixed rows "0.0" and "1.0" of the tables are never taken for com
 
 import concurrent.futures
 import io
+import itertools
 import os
 import re
 import sys
-import warnings
 
 import numpy
 
@@ -105,11 +105,39 @@ def fractions(n):
 
 
 def parse_reals(pieces):
-    """The numbers of many pieces of text (bytes) as one float array; exactly as float()."""
-    with warnings.catch_warnings():
-        # Text that is not a number ends the array early: the callers count the numbers.
-        warnings.simplefilter("ignore", DeprecationWarning)
-        return numpy.fromstring(b" ".join(pieces), sep=" ")
+    """The numbers of many pieces of text (bytes) as one float array, each read by float().
+
+    A word that is not a whole number ends the array before it: the callers count the
+    numbers.
+    """
+    text = b" ".join(pieces)
+    try:
+        return numpy.fromiter(map(float, _words(text)), numpy.float64)
+    except ValueError:
+        return numpy.fromiter(map(float, itertools.takewhile(_is_real, _words(text))),
+                              numpy.float64)
+
+
+def _words(text):
+    """The words of text, split about a MB at a time: the words of the whole text as objects
+    would take several times its size."""
+    def pieces():
+        at = 0
+        while at < len(text):
+            stop = text.find(b" ", at + _CHUNK)
+            stop = len(text) if stop < 0 else stop
+            yield text[at:stop].split()
+            at = stop
+
+    return itertools.chain.from_iterable(pieces())
+
+
+def _is_real(word):
+    try:
+        float(word)
+    except ValueError:
+        return False
+    return True
 
 
 _EMPTY = numpy.empty(0)
@@ -119,7 +147,7 @@ def start_head_reals(heads):
     """The numbers of heads that REPORT_HEAD_TEXT matched, NUL-joined as it matched them: what
     follows each " = " up to its line feed, the trace's on or off but. They are taken from
     the text and read in a thread (plain decimals of at most 15 digits by pandas, see
-    parse_rows; other text by numpy); returns the function that gives the array."""
+    parse_rows; other text by float()); returns the function that gives the array."""
     import pandas  # noqa: F401  (imported before the thread uses it)
 
     pool = concurrent.futures.ThreadPoolExecutor(1)
@@ -155,7 +183,7 @@ def parse_rows(text, fixed):
     row one after the blanks and one at the end of its line; the program writes no other).
 
     Numbers are read exactly as float() reads them. Text of plain decimals of at most 15
-    digits is read by pandas' C parser in a few threads; other text by numpy, in one.
+    digits is read by pandas' C parser in a few threads; other text by float(), in one.
     """
     return start_rows(text, fixed)()
 
@@ -190,15 +218,15 @@ def _no_rows():
 # The characters of numbers; what is left of a table's text without them is three blanks a
 # line, which tells that every line has two numbers, blanks between them only.
 _NUMBER_CHARACTERS = b"-+.0123456789aefin"
-# A number that ends in one of ".e+-" is never written, though numpy reads it: these become X
-# and a line feed a blank, so that one search finds them.
+# A number that ends in one of ".e+-" is never written, though float() reads "5.": these become
+# X and a line feed a blank, so that one search finds them.
 _UNFINISHED = bytes.maketrans(b".e+-\n", b"XXXX ")
 _UNFINISHED_END = (b".", b"e", b"+", b"-")
 # Plain decimals (no exponent, nan or inf, no plus sign) of at most 15 digits pandas' C
 # parser reads exactly. It gathers the digits into a double, exact below 2**53, and scales it
 # by one power of ten, exact up to 1e22: one correctly rounded division, which is what
 # float() gives. In the shape of the text digits and points are d, any character of other
-# numbers X; a run of 16 d sends the text to numpy.
+# numbers X; a run of 16 d sends the text to float().
 _SHAPE = bytes(ord("d") if chr(c) in "0123456789." else c if chr(c) in " \n-" else ord("X")
                for c in range(256))
 _CHUNK = 1 << 20

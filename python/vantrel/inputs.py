@@ -1,18 +1,12 @@
-"""An existing input file read item by item as the program reads it, into a Deck."""
+"""An existing input file read item by item as the program reads it (Deck.read)."""
 
 import re
 
-from .deck import SETTINGS
+from .settings import SETTINGS
 
-_SPACE = b" \t\n\r\v\f"
 _COMMENT = b"/;\\"
 _SKIP_LIMIT = 265
-_LETTERS = {"A": "accuracy", "S": "seepage_accuracy", "I": "max_main_iterations",
-            "P": "points", "N": "surface_points", "T": "trace", "F": "free_surfaces",
-            "W": "comparison"}
-_CLAMPS = {"accuracy": (1e-14, 0.5), "seepage_accuracy": (1e-14, 0.5),
-           "max_main_iterations": (2, 10000), "points": (4, 30000),
-           "surface_points": (2, 20000)}
+_LETTERS = {s.letter: name for name, s in SETTINGS.items()}
 _LABELS = ("L/h", "B/h", "L1/L", "b/h", "h1/h")
 _MANTISSA = re.compile(rb"[+-]?(\d*)(?:\.(\d*))?")
 _EXPONENT = re.compile(rb"[eE][+-]?(\d*)")
@@ -91,13 +85,6 @@ def _line_of(data, at):
     return data.count(b"\n", 0, at) + 1
 
 
-def _apply(deck, name, value):
-    if name in _CLAMPS:
-        low, high = _CLAMPS[name]
-        value = low if value < low else high if value > high else value
-    deck._apply_setting(name, value)
-
-
 def _read_set(source):
     """The five ratios, or (index of the value that failed, where the set began)."""
     values = []
@@ -117,12 +104,13 @@ def _read_set(source):
     return tuple(values)
 
 
-def read_input(path, deck_class):
-    """Reads an input file into a new deck_class instance, as the program reads it."""
+def read_input(path):
+    """Reads an input file as the program reads it; yields its items in order:
+    ("setting", name, value) with the value clamped as the program clamps it, ("set", the
+    five ratios) for a set it accepts and ("rejected", {"line", "label", "message"}) for one
+    it rejects."""
     with open(path, "rb") as f:
         data = f.read()
-    deck = deck_class()
-    deck.source = str(path)
     source = _Input(data)
     while True:
         source.skip_space()
@@ -144,7 +132,7 @@ def read_input(path, deck_class):
                     value = 0.0 if value is None else value
                 else:
                     value, ok = source.integer()
-                _apply(deck, name, value)
+                yield "setting", name, SETTINGS[name].clamp(value)
                 if not ok:
                     break  # a failed setting value ends the reading
                 continue
@@ -153,10 +141,9 @@ def read_input(path, deck_class):
         result = _read_set(source)
         if isinstance(result, int):
             label = _LABELS[result]
-            deck.rejected.append({"line": _line_of(data, start + len(
+            yield "rejected", {"line": _line_of(data, start + len(
                 _SPACES.match(data, start).group(0))), "label": label,
-                "message": f"Incorrect {label} Value. Ignoring this set"})
+                "message": f"Incorrect {label} Value. Ignoring this set"}
             source.skip_line()
             continue
-        deck._append_set(result)
-    return deck
+        yield "set", result

@@ -27,6 +27,12 @@ def seconds(value):
     return float(value)
 
 
+def decode(data):
+    """The text of the program's console bytes; surrogateescape keeps every byte, so text and
+    bytes convert back exactly."""
+    return data.decode("utf-8", errors="surrogateescape")
+
+
 class Expired(Exception):
     """The process was stopped at its deadline; holds what it wrote until then."""
 

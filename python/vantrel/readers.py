@@ -16,12 +16,16 @@ import gc
 import itertools
 import operator
 import re
+import typing
 
 import numpy
 
 from . import formats
 from .formats import line_at, parse_reals
 from .slow import Lines, dat_lines, fs_tables, report_block, trc_sets
+
+if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
+    import pandas
 
 DAT_HEADER = formats.DAT_HEADER.decode().rstrip("\n")
 DAT_COLUMNS = ("set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh")

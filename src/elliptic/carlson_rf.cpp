@@ -51,9 +51,4 @@ double elliptic_f(double phi, double k, NumericError& error) {
   return s * rf(c * c, (1 - k * s) * (1 + k * s), 1.0, error);
 }
 
-void fatal_numeric_error(const NumericError& error, TextStream& err) {
-  // err is tied to standard output, so what the console has waiting shows first.
-  err << messages::kFatalNumeric << error.message << messages::kFatalNumericEnd;
-}
-
 }  // namespace vantrel

@@ -6,27 +6,24 @@
 // Numerical Algorithms 10 (1995), duplication algorithm with the fifth-order series.
 #pragma once
 
-#include "streams/text_stream.h"
-
 namespace vantrel {
 
-/// The run-ending error of the elliptic routines, carried back to the driver instead of ending
-/// the process from deep inside a set (a worker thread must never end the process).
+/// The run-ending error of the elliptic routines, carried back to the caller instead of ending
+/// the process from deep inside a set (a worker thread must never end the process); the solver
+/// writes its text (solver/numeric_error.h).
 struct NumericError {
   const char* message = nullptr;  // set by the first failing call
   long long fail_on_call = 0;     // test seam: the n-th call of rf fails as if out of domain
   bool failed() const { return message != nullptr; }
 };
 
-/// RF(x, y, z) by duplication. Arguments outside the domain (a negative one, two that sum
-/// below 1.5e-238, one above 3e237) record the fatal numeric error in `error` and give NaN.
+/// Carlson's symmetric integral RF(x, y, z), by duplication. Arguments outside the domain (a
+/// negative one, two that sum below 1.5e-238, one above 3e237) record the fatal numeric error in
+/// `error` and give NaN.
 double rf(double x, double y, double z, NumericError& error);
 
-/// F(phi, k) with modulus k; |k sin phi| > 1 is outside the domain of rf.
+/// The incomplete elliptic integral of the first kind F(phi, k), modulus k, through rf;
+/// |k sin phi| > 1 is outside the domain of rf.
 double elliptic_f(double phi, double k, NumericError& error);
-
-/// Writes the run-time error text of `error` to `err`. The run then ends with status 1, after
-/// the files are flushed and closed.
-void fatal_numeric_error(const NumericError& error, TextStream& err);
 
 }  // namespace vantrel

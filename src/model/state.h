@@ -25,7 +25,7 @@ struct SetInputs {
 };
 
 /// What solving a set gives: its parameters, integrals, results and counters. `inherited`
-/// marks the fields that the set did not compute itself (see model/carry.h).
+/// marks the fields that the set did not compute itself (see model/carried_fields.h).
 struct SetResult {
   double tc = 0, tg = 0, ti = 0, tf = 0;
   double I1 = 0, I2 = 0, I3 = 0, I4 = 0, I5 = 0, I6 = 0, I7 = 0, I8 = 0, I9 = 0, I10 = 0;

@@ -1,18 +1,26 @@
-// The free-surface tables CDE and GHI of a solved set.
+// The free-surface tables as the files show them: the segments CDE and GHI of a solved set,
+// each in its own coordinates in the report and as x/L against 1 - y/h in the free-surface
+// file, and the rows of the comparison case's table (output/no_drain.h), written alike.
 #pragma once
 
-#include "model/parallel_for.h"
-#include "model/state.h"
+#include "model/table_rows.h"
 #include "streams/text_stream.h"
 
 namespace vantrel {
 
-/// Writes both segments to `report` (in each segment's own coordinates) and to `surface` (x/L
-/// against 1 - y/h). A failure inside the integration stops at once with its messages on `err`
-/// and returns false; what was written before stays. The points are integrated on the threads
-/// of `parallel`, a block at a time, and their messages and rows come out in table order.
-bool free_surface_profiles(long long set_number, const Settings& settings, const SetInputs& inputs,
-                           const SetResult& result, TextStream& report, TextStream& surface,
-                           TextStream& err, ParallelFor& parallel);
+/// CDE's title, header and first row to `report`; set `set_number`'s title, header and first
+/// row to `surface`.
+void write_cde_head(long long set_number, TextStream& report, TextStream& surface);
+
+/// CDE's last row and GHI's title, header and first row to `report`; the two ends of `drain` to
+/// `surface`.
+void write_ghi_head(const SurfaceDrain& drain, TextStream& report, TextStream& surface);
+
+/// GHI's last row to both.
+void write_free_surface_end(TextStream& report, TextStream& surface);
+
+/// Writes `row` of any of the tables on a line of its own to `report` (X, Y) and to `surface`
+/// (x/L, 1 - y/h).
+void write_table_row(const TableRow& row, TextStream& report, TextStream& surface);
 
 }  // namespace vantrel

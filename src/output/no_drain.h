@@ -1,18 +1,17 @@
-// The comparison case: the same cell without its intermediate drain, in closed form.
+// The comparison case, the same cell without its intermediate drain, as the files show it: its
+// discharge, then its free surface in the report and in the free-surface file, whose rows
+// write_table_row writes (output/free_surface.h).
 #pragma once
 
-#include "elliptic/carlson_rf.h"
-#include "model/parallel_for.h"
-#include "model/state.h"
 #include "streams/text_stream.h"
 
 namespace vantrel {
 
-/// Writes the discharge of the cell without the intermediate drain (solver/no_drain_discharge.h)
-/// with its free surface to `report` and `surface`. False when an elliptic integral met the
-/// fatal numeric error (then in `error`); the rows before it stay written. The rows are computed
-/// on the threads of `parallel`, a block at a time, and written in table order.
-bool no_drain_comparison(const Settings& settings, const SetInputs& inputs, TextStream& report,
-                         TextStream& surface, NumericError& error, ParallelFor& parallel);
+/// The title, the discharge `Q` (qc/kh) and the table's title, header and first row to
+/// `report`; the table's title, header and first row to `surface`.
+void write_no_drain_head(double Q, TextStream& report, TextStream& surface);
+
+/// The table's last row to both.
+void write_no_drain_end(TextStream& report, TextStream& surface);
 
 }  // namespace vantrel

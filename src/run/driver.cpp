@@ -1,13 +1,17 @@
 #include "run/driver.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 
+#include "files/output_files.h"
+#include "input/reader.h"
 #include "model/messages.h"
+#include "pipeline/scheduler.h"
+#include "pipeline/set_range.h"
 #include "run/options.h"
-#include "run/output_files.h"
-#include "run/reader.h"
-#include "run/scheduler.h"
 #include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION
@@ -17,20 +21,76 @@
 namespace vantrel {
 namespace {
 
+/// Reads the input through the reader as a run reads it, writing nothing: `on_set` is given
+/// the number and settings of each accepted set and returns false to stop.
+template <typename OnSet>
+void read_through(InputFile& in, TraceSwitch& trace, OnSet on_set) {
+  Settings settings;
+  SetInputs inputs;
+  TextStream rejections;  // unopened: nothing is written
+  for (long long number = 1;
+       next_input_set(settings, inputs, in, rejections, trace) == ReadResult::set_ready; ++number) {
+    if (!on_set(number, settings)) return;
+  }
+}
+
 int count_sets(Program& program) {
   Streams& streams = program.streams;
   if (!open_input(program.control.names, streams)) return 1;
-  TextStream rejections;  // unopened: the count alone is written
   TraceNotWritten trace;  // tracing changes no count
-  SetInputs inputs;
   long long count = 0;
-  while (next_input_set(program.settings, inputs, streams.input_file, rejections, trace) ==
-         ReadResult::set_ready) {
-    ++count;
-  }
+  read_through(streams.input_file, trace, [&count](long long number, const Settings&) {
+    count = number;
+    return true;
+  });
+  if (!tell_input_end(streams.input_file, streams.err, false)) return 1;
   streams.out << count << "\n";
   streams.out.flush();
   return 0;
+}
+
+/// The reader's requests to open the trace file as a run of a range meets them (see the
+/// scheduler): the file is written from a request at the range's text or after it, or from
+/// the first set in range that traces after a request before it.
+class TraceFinder final : public TraceSwitch {
+ public:
+  TraceFinder(const SetRange& range, const long long& accepted)
+      : range_(range), accepted_(accepted) {}
+  bool trace_opened() const override { return requested_; }
+  bool open_trace_file() override {
+    requested_ = true;
+    written = range_.reaches(accepted_);
+    return true;
+  }
+  bool written = false;
+
+ private:
+  const SetRange& range_;
+  const long long& accepted_;
+  bool requested_ = false;
+};
+
+/// What the trace file is to a run of `range`, found by reading the input ahead. An input that
+/// cannot be read twice (a pipe, a FIFO) is not: its trace is checked when it is opened.
+TraceCheck trace_check(const std::string& input, const SetRange& range) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::status(native_path(input), error))) {
+    return TraceCheck::none;
+  }
+  InputFile in;
+  if (!in.open(input)) return TraceCheck::none;
+  long long accepted = 0;
+  TraceFinder trace(range, accepted);
+  read_through(in, trace, [&](long long number, const Settings& settings) {
+    accepted = number;
+    const bool in_range = number >= range.first && (range.last == 0 || number <= range.last);
+    if (in_range && trace.trace_opened() && settings.trace != 0) trace.written = true;
+    return !trace.trace_opened() || !(trace.written || range.ends_at(number));
+  });
+  // A part of a run that writes no trace byte still refuses a trace name that would end the
+  // whole run before its first set, so that the parts' files join to the whole run's.
+  if (!trace.trace_opened()) return TraceCheck::none;
+  return trace.written ? TraceCheck::hold : TraceCheck::check_only;
 }
 
 }  // namespace
@@ -63,11 +123,14 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     streams.out << messages::kNoInputName << messages::kDefaultInput << "\n";
     streams.out.flush();
   }
-  if (!open_files(names, streams, options.first_set == 1)) return 1;
+  const SetRange range{options.first_set, options.last_set};
+  if (!open_input(names, streams) ||
+      !open_outputs(names, streams, options.first_set == 1, trace_check(names.input, range))) {
+    return 1;
+  }
 
   int jobs = options.jobs;
   if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const SetRange range{options.first_set, options.last_set};
   return jobs > 1 ? run_pipeline(program, jobs, range) : run_in_order(program, range);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/program.h"
+#include "pipeline/program.h"
 
 namespace vantrel {
 

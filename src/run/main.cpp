@@ -2,9 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "run/console_window.h"
+#include "files/output_files.h"
+#include "platform/console_window.h"
+#include "platform/standard_streams.h"
 #include "run/driver.h"
-#include "run/standard_streams.h"
 #include "streams/native_names.h"
 
 #ifdef _WIN32
@@ -29,6 +30,10 @@ int run_main(const std::vector<std::string>& args) {
     // Memory ran out outside a worker: end with a message, not silently.
     program.streams.err << "\nvantrel: " << e.what() << "\n";
   }
+  // Help, version, count and any end that the run did not check: the console must have taken
+  // every byte for the status to be 0.
+  program.streams.out.flush();
+  if (status == 0 && vantrel::report_console_failure(program.streams)) status = 1;
   vantrel::hold_own_console_window(program.streams.out);
   return status;
 }

@@ -3,6 +3,9 @@
 namespace vantrel {
 namespace {
 
+/// Input, report, data, free surface and trace; later arguments are ignored.
+constexpr std::size_t kNamePositions = 5;
+
 /// A positive decimal number of at most 18 digits, or -1.
 long long parse_count(const std::string& text) {
   if (text.empty() || text.size() > 18) return -1;
@@ -97,11 +100,19 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     }
   }
   options.names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  // "vantrel x.in --jobs 4" would write the report to a file "--jobs" and the data to "4".
-  for (const std::string& name : options.names) {
-    if (!names_marked && spelled_like_option(name)) {
+  if (names_marked) return true;
+  // "vantrel x.in --jobs 4" would write the report to a file "--jobs" and the data to "4",
+  // and "vantrel x.in -j4" a report called "-j4".
+  for (std::size_t position = 0; position < options.names.size(); ++position) {
+    const std::string& name = options.names[position];
+    if (spelled_like_option(name)) {
       error = "vantrel: " + name +
               " after a file name: options come before the names (-- makes it a name)";
+      return false;
+    }
+    // "-" alone names a file, and what stands after the fifth name is ignored.
+    if (name.size() > 1 && name[0] == '-' && position < kNamePositions) {
+      error = "vantrel: " + name + ": unknown option (see vantrel --help; -- makes it a name)";
       return false;
     }
   }
@@ -126,8 +137,9 @@ std::string usage_text() {
          "\n"
          "Options come before the names. Exit status: 0 at the end of the input, 1 when a\n"
          "file cannot be opened or written, when the input is UTF-16 text or at a fatal\n"
-         "numeric error, 2 for a malformed option or an option after a name. The README\n"
-         "describes the input format and every output file.\n";
+         "numeric error, 2 for a malformed or unknown option or an option after a name.\n"
+         "The manual (docs/command-line.md, man vantrel) describes the input format and\n"
+         "every output file.\n";
 }
 
 }  // namespace vantrel

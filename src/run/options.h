@@ -20,7 +20,8 @@ struct Options {
 /// Reads the leading options (-j N, --jobs N, --jobs=N, --sets A:B, --sets=A:B, --count-sets,
 /// -h, --help, /? on Windows, --version; "--" ends them); every later argument is a file name.
 /// False with a one-line message in `error` when an option's value is malformed, or when a file
-/// name not preceded by "--" is spelled exactly like an option.
+/// name not preceded by "--" is spelled exactly like an option, or is one of the first five and
+/// starts with "-" (an unknown option; "-" alone is a name).
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
 
 /// The text of --help.

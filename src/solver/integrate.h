@@ -17,10 +17,11 @@ inline Roots roots_of(const SetResult& record) {
   return {record.tc, record.tg, record.ti};
 }
 
-/// J1 = integral of 1/d, J2 = integral of t/d over [a, b], with `points` intervals (an odd
-/// setting uses one more, so the rule stays Simpson's). A denominator below 1e-40 warns once
-/// per call on `err`; below 1e-100 it reports the error and returns false at once, J1 and J2
-/// then holding meaningless partial sums.
+/// Integrates the pair over [a, b] by the composite Simpson rule, with no care for singular ends:
+/// J1 = integral of 1/d, J2 = integral of t/d, with `points` intervals (an odd setting uses
+/// one more, so the rule stays Simpson's). A denominator below 1e-40 warns once per call on
+/// `err`; below 1e-100 it reports the error and returns false at once, J1 and J2 then holding
+/// meaningless partial sums.
 bool Integrate(double a, double b, const Roots& roots, const Settings& settings, double& J1,
                double& J2, TextStream& err);
 

@@ -16,7 +16,8 @@ enum class IterationsEnd {
   failed_unwritten,  // Integrate failed in the lower half: S1 and S2 as they were
 };
 
-/// S1 = integral of 1/d, S2 = integral of t/d over [a, b], d built from `roots`. The lower half
+/// Refines the pair over [a, b] toward both ends, where d may vanish, by Integrate on pieces
+/// that halve: S1 = integral of 1/d, S2 = integral of t/d, d built from `roots`. The lower half
 /// takes at most 50 pieces, the upper half at most max_main_iterations. False after a failure,
 /// its message on `err`; S1 and S2 then hold what the set report prints: unchanged when
 /// Integrate failed in the lower half, 0 when that half reached its limit, the upper half's

@@ -8,14 +8,14 @@ namespace {
 constexpr int kMaxPasses = 1000;
 }  // namespace
 
-bool no_drain_discharge(const Settings& settings, const SetInputs& c, NumericError& error,
+bool no_drain_discharge(const Settings& settings, const SetInputs& in, NumericError& error,
                         NoDrainDischarge& discharge) {
   const double phi0 = std::asin(1.0);
   double Q = 0, r2 = 0, k_prime = 0;
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     const double Q_prev = Q;
-    const double a = 0.5 * c.B_h + Q_prev;
-    const double r = (a + c.L_h) / a;
+    const double a = 0.5 * in.B_h + Q_prev;
+    const double r = (a + in.L_h) / a;
     r2 = r * r;
     const double k = std::sqrt(1 / r2);
     k_prime = std::sqrt((r2 - 1) / r2);

@@ -12,7 +12,8 @@ namespace vantrel {
 /// qd/kh, until both discharges change by at most seepage_accuracy. Writes a trace line per
 /// pass to `trace` when tracing is on; on failure set_error is 1 and the message is on `err`.
 /// The fields a failed first pass leaves unwritten are taken from `previous` and marked in
-/// `inherited` (model/carry.h), so the result with any other `previous` follows by carry_from.
+/// `inherited` (model/carried_fields.h), so the result with any other `previous` follows by
+/// carry_from.
 SetResult solve_set(const Settings& settings, const SetInputs& inputs, const SetResult& previous,
                     TextStream& err, TextStream& trace, ParallelFor& parallel);
 

@@ -16,12 +16,22 @@ bool TextStream::open(const std::string& path) {
   close();
   name_ = path;
   failed_ = false;
+  error_ = 0;
   // Binary: lines end in a line feed alone on every system, so the files are the same bytes.
   errno = 0;
   file_ = open_file(path, "wb");
   owned_ = file_ != nullptr;
   open_error_ = file_ != nullptr ? 0 : errno;
   return file_ != nullptr;
+}
+
+void TextStream::adopt(std::FILE* file, const std::string& path) {
+  close();
+  name_ = path;
+  failed_ = false;
+  file_ = file;
+  owned_ = true;
+  open_error_ = 0;
 }
 
 void TextStream::attach(std::FILE* console) {
@@ -43,10 +53,11 @@ void TextStream::capture_into(TextSink* sink) {
 
 bool TextStream::close() {
   if (file_ != nullptr) {
+    errno = 0;
     if (owned_) {
-      if (std::fclose(file_) != 0) failed_ = true;
+      if (std::fclose(file_) != 0) fail();
     } else if (std::fflush(file_) != 0) {
-      failed_ = true;
+      fail();
     }
     file_ = nullptr;
     owned_ = false;
@@ -64,7 +75,8 @@ void TextStream::write(const char* data, std::size_t size) {
   } else if (capturing_) {
     captured_.append(data, size);
   } else if (file_ != nullptr) {
-    if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    errno = 0;
+    if (std::fwrite(data, 1, size, file_) != size) fail();
     if (unit_buffered_) flush();
   }
 }
@@ -88,7 +100,13 @@ TextStream& TextStream::operator<<(long long value) {
 }
 
 void TextStream::flush() {
-  if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+  errno = 0;
+  if (file_ != nullptr && std::fflush(file_) != 0) fail();
+}
+
+void TextStream::fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
 }
 
 }  // namespace vantrel

@@ -32,6 +32,8 @@ class TextStream {
   /// system's reason then in open_error().
   bool open(const std::string& path);
   int open_error() const { return open_error_; }
+  /// Writes to `file`, opened elsewhere for the file `path`, and closes it as an opened file.
+  void adopt(std::FILE* file, const std::string& path);
   /// Writes to a console stream that this object does not own.
   void attach(std::FILE* console);
   /// Keeps everything written in memory (see text()).
@@ -43,6 +45,8 @@ class TextStream {
 
   /// True once a write, flush or close of this stream has failed.
   bool failed() const { return failed_; }
+  /// The system's error number of the first failure, or 0 when it gave none.
+  int error() const { return error_; }
   const std::string& name() const { return name_; }
   const std::string& text() const { return captured_; }
 
@@ -71,6 +75,7 @@ class TextStream {
 
  private:
   void write(const char* data, std::size_t size);
+  void fail();
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
@@ -81,6 +86,7 @@ class TextStream {
   TextStream* tie_ = nullptr;
   TextSink* sink_ = nullptr;
   int open_error_ = 0;
+  int error_ = 0;
   std::string name_;
   std::string captured_;
 };

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "streams/text_stream.h"
-
 namespace vantrel {
 namespace {
 
@@ -42,9 +40,6 @@ TEST(EllipticF, MatchesTheStandardLibrary) {
   EXPECT_NEAR(elliptic_f(pi / 2, 1 / std::sqrt(2.0), error), 1.8540746773014, 1e-13);
 }
 
-const char* const kFatal =
-    "\nNumerical Recipes run-time error...\ninvalid arguments in rf...\nnow exiting to system...\n";
-
 TEST(CarlsonRF, ArgumentsOutsideTheDomainAreTheFatalNumericError) {
   const struct {
     double x, y, z;
@@ -53,10 +48,7 @@ TEST(CarlsonRF, ArgumentsOutsideTheDomainAreTheFatalNumericError) {
     NumericError error;
     EXPECT_TRUE(std::isnan(rf(c.x, c.y, c.z, error)));
     ASSERT_TRUE(error.failed()) << c.x << "," << c.y << "," << c.z;
-    TextStream err;
-    err.capture();
-    fatal_numeric_error(error, err);
-    EXPECT_EQ(err.text(), kFatal);
+    EXPECT_STREQ(error.message, "invalid arguments in rf");
   }
   NumericError error;
   elliptic_f(pi / 2, 1.5, error);

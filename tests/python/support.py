@@ -12,7 +12,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 PACKAGE_DIR = os.path.join(ROOT, "python")
 sys.path.insert(0, PACKAGE_DIR)
 
-import vantrel  # noqa: E402
+import vantrel  # noqa: E402,F401  (the tests import it from here)
 
 VANTREL = os.path.abspath(os.environ.get("VANTREL", os.path.join(ROOT, "build", "vantrel")))
 os.environ["VANTREL"] = VANTREL
@@ -45,7 +45,7 @@ class TempDirTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def vantrel(self, *args, cwd=None):
+    def run_program(self, *args, cwd=None):
         """Runs the program itself; returns the CompletedProcess."""
         return subprocess.run([VANTREL, *args], cwd=cwd or self.dir, capture_output=True,
                               text=True, check=False)

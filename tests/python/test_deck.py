@@ -6,7 +6,7 @@ import re
 
 import numpy
 
-from support import FAILING, QUICK, SET, TempDirTest, vantrel
+from support import QUICK, SET, TempDirTest, vantrel
 
 
 def deck_error(**values):
@@ -30,7 +30,8 @@ class Bounds(TempDirTest):
         (dict(L1_L=0), "L1/L = 0.0"),
         (dict(L_h=20, b_h=10.5), "b/h = 10.5 is above L/h - L1/h = 10.0 (L/h = 20.0, L1/L = 0.5)"),
         (dict(L_h=0.3, L1_L=0.7, b_h=0.3 - 0.7 * 0.3), None),
-        (dict(L_h=0.3, L1_L=0.7, b_h=math.nextafter(0.3 - 0.7 * 0.3, 1)), "b/h = 0.09000000000000001 is above L/h - L1/h = 0.09 ("),
+        (dict(L_h=0.3, L1_L=0.7, b_h=math.nextafter(0.3 - 0.7 * 0.3, 1)),
+         "b/h = 0.09000000000000001 is above L/h - L1/h = 0.09 ("),
         (dict(L_h=1 / 3, L1_L=0.1, b_h=1 / 3 - 0.1 / 3), None),
         (dict(b_h=0), "b/h = 0.0 must be above 0"),
         (dict(h1_h=-100), None),
@@ -55,13 +56,15 @@ class Bounds(TempDirTest):
                     continue
                 # The same set written straight to a file, as the Deck would write it.
                 line = " ".join(repr(float(values[n])) for n in vantrel.deck.RATIOS)
-                result = self.vantrel("--count-sets", self.write("one.in", line + "\n"))
+                result = self.run_program("--count-sets", self.write("one.in", line + "\n"))
                 self.assertEqual(result.stdout, "1\n" if expected is None else "0\n", line)
 
     def test_settings_out_of_range_name_the_clamp(self):
         cases = [
-            (dict(points=3), "points = 3 is below its range 4 to 30000: the program would clamp it to 4"),
-            (dict(accuracy=1), "accuracy = 1.0 is above its range 1e-14 to 0.5: the program would clamp it to 0.5"),
+            (dict(points=3),
+             "points = 3 is below its range 4 to 30000: the program would clamp it to 4"),
+            (dict(accuracy=1),
+             "accuracy = 1.0 is above its range 1e-14 to 0.5: the program would clamp it to 0.5"),
             (dict(seepage_accuracy=0), "would clamp it to 1e-14"),
             (dict(max_main_iterations=10001), "clamp it to 10000"),
             (dict(surface_points=1), "clamp it to 2"),
@@ -137,14 +140,6 @@ class Tables(TempDirTest):
         with self.assertRaisesRegex(ValueError, "no column h1_h"):
             vantrel.Deck().add_sets(table.drop(columns="h1_h"))
 
-    def test_old_names_still_work_and_warn(self):
-        deck = vantrel.Deck()
-        with self.assertWarnsRegex(DeprecationWarning, "use Deck.change_settings"):
-            deck.set(points=20)
-        with self.assertWarnsRegex(DeprecationWarning, "use Deck.add_comment"):
-            deck.comment("old")
-        self.assertEqual(deck.text(), "[P 20\n; old\n")
-
 
 class ReadingInputFiles(TempDirTest):
     # Input files as the program reads them: (text, what the deck must hold)
@@ -154,10 +149,10 @@ class ReadingInputFiles(TempDirTest):
         ("[X 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n0 1 2 3 4\n[p 010\n10 1e0 .5 1. 0.5\n",
          dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")])),
         # The value against the word: the first number of the next line is the value.
-        ("[P600\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n", dict(sets=1, traced=False, points=[10],
-                                                         rejected=[(2, "L1/L")])),
-        ("[N 5\n10 1 0.5 1 0.5\n[A x\n10 1 0.5 1 0.5\n", dict(sets=1, traced=False, points=[500],
-                                                               rejected=[])),
+        ("[P600\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n",
+         dict(sets=1, traced=False, points=[10], rejected=[(2, "L1/L")])),
+        ("[N 5\n10 1 0.5 1 0.5\n[A x\n10 1 0.5 1 0.5\n",
+         dict(sets=1, traced=False, points=[500], rejected=[])),
         ("[T 0\n[I 1\n10 1 0.5 1 1e\n10 1 0.5 1 0.5\n[T 1\n" + "; " + "x" * 300 + " 1 1\n",
          dict(sets=1, traced=True, points=[500], rejected=[(3, "h1/h"), (6, "L/h")])),
     ]
@@ -170,12 +165,14 @@ class ReadingInputFiles(TempDirTest):
                 self.assertEqual(len(deck), expected["sets"])
                 self.assertEqual(deck.traced, expected["traced"])
                 self.assertEqual(list(deck.frame()["points"]), expected["points"])
-                self.assertEqual([(r["line"], r["label"]) for r in deck.rejected], expected["rejected"])
+                self.assertEqual([(r["line"], r["label"]) for r in deck.rejected],
+                                 expected["rejected"])
                 # The program's own verdict on the same file.
-                result = self.vantrel(*(["--jobs=1"]), "case.in")
+                result = self.run_program(*(["--jobs=1"]), "case.in")
                 self.assertEqual(result.stdout.count("For Input Set No."), expected["sets"])
-                self.assertEqual(re.findall(r"Incorrect .*? Value\. Ignoring this set", result.stdout),
-                                 [r["message"] for r in deck.rejected])
+                self.assertEqual(
+                    re.findall(r"Incorrect .*? Value\. Ignoring this set", result.stdout),
+                    [r["message"] for r in deck.rejected])
                 self.assertEqual(os.path.exists(self.path("case.trc")), expected["traced"])
                 if expected["sets"]:
                     self.assertEqual([r.points for r in vantrel.read_out(self.path("case.out"))],
@@ -220,11 +217,12 @@ class Sample(TempDirTest):
         self.assertTrue(all(5 <= s["L_h"] <= 50 and 0.5 <= s["B_h"] <= 2 for s in first))
         self.assertEqual({s["h1_h"] for s in first}, {0.5})
         deck = vantrel.Deck().add_sets(first)
-        result = self.vantrel("--count-sets", deck.write(self.path("mc.in")))
+        result = self.run_program("--count-sets", deck.write(self.path("mc.in")))
         self.assertEqual(result.stdout, "200\n")
 
     def test_impossible_laws_are_refused(self):
-        with self.assertRaisesRegex(ValueError, r"sample 1: no draw within the bounds in 50 tries \(the last: b/h = 5"):
+        with self.assertRaisesRegex(ValueError, r"sample 1: no draw within the bounds in 50 tries "
+                                                r"\(the last: b/h = 5"):
             list(vantrel.sample(3, L_h=(1, 2), B_h=1, L1_L=0.5, b_h=(5, 6), h1_h=0, max_draws=50))
         with self.assertRaisesRegex(ValueError, "sample 1: L1/L = 1.5"):
             list(vantrel.sample(1, L_h=10, B_h=1, L1_L=1.5, b_h=1, h1_h=0))

@@ -16,7 +16,8 @@ import numpy
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, fake_program, read_bytes, vantrel
 
 # Spawned worker processes import the package from here.
-os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
+os.environ["PYTHONPATH"] = os.pathsep.join(
+    filter(None, [PACKAGE_DIR, os.environ.get("PYTHONPATH")]))
 
 from distributed import Client, LocalCluster  # noqa: E402
 
@@ -72,7 +73,8 @@ class Distributed(TempDirTest):
                 self.assertTrue(remote.data.equals(local.data))
 
     def test_an_input_file_with_a_rejected_set(self):
-        text = "; by hand\n[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n20 1 0.5 1 0.5\n"
+        text = ("; by hand\n[P 20\n[A 0.01\n[N 5\n"
+                "10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n20 1 0.5 1 0.5\n")
         for where in ("local", "remote"):
             os.mkdir(self.path(where))
             self.write(os.path.join(where, "hand.in"), text)
@@ -82,11 +84,13 @@ class Distributed(TempDirTest):
         self.assert_same_run(local, remote)
 
     def test_status_one_stops_the_merge_where_the_whole_run_stops(self):
-        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3).change_settings(trace=1).add_sets([SET] * 3)
+        deck = vantrel.Deck(**QUICK).add_sets([SET] * 3)
+        deck.change_settings(trace=1).add_sets([SET] * 3)
         caught = []
         for where, options in (("local", {}), ("remote", {"client": self.client, "chunk_sets": 1})):
             os.mkdir(self.path(where))
-            # Named like its own trace file: the run ends where tracing is switched on.
+            # Named like its own trace file: the run ends before its first set, and so does
+            # every chunk, also those before tracing is switched on.
             path = deck.write(self.path(where, "case.trc"))
             with self.assertRaises(vantrel.VantrelError) as error:
                 vantrel.run(path, **options)
@@ -94,8 +98,9 @@ class Distributed(TempDirTest):
         local, remote = caught
         self.assertEqual(str(remote), "Unable to Open File case.trc for Trace Output.")
         self.assertEqual(remote.status, 1)
-        self.assert_same_run(local.run, remote.run)
-        self.assertEqual(list(remote.run.data.index), [1, 2, 3])
+        self.assertEqual((remote.stdout, remote.stderr), (local.stdout, local.stderr))
+        for run in (local.run, remote.run):
+            self.assertFalse(os.path.exists(run.data_path))
 
     def test_a_worker_killed_mid_run_changes_no_byte(self):
         # Strict settings, so that a chunk runs long enough to lose its worker.
@@ -137,8 +142,9 @@ class Distributed(TempDirTest):
         self.assertIn("did not finish within 1 s", str(error.exception))
 
     def test_a_failure_on_the_cluster_leaves_no_merged_file(self):
-        with self.assertRaisesRegex(vantrel.VantrelError, "binary argument names '/nonexistent/vantrel'"):
-            vantrel.run(study(), workdir=self.dir, client=self.client, binary="/nonexistent/vantrel")
+        missing = "/nonexistent/vantrel"
+        with self.assertRaisesRegex(vantrel.VantrelError, f"binary argument names '{missing}'"):
+            vantrel.run(study(), workdir=self.dir, client=self.client, binary=missing)
         self.assertEqual(os.listdir(self.dir), ["run.in"])
 
 

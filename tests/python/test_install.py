@@ -1,4 +1,5 @@
-"""cmake --install into a fresh prefix: the installed program and package work on their own."""
+"""cmake --install into a fresh prefix, and pip into a virtual environment: the installed program
+and package work on their own."""
 
 import os
 import shutil
@@ -19,6 +20,10 @@ print(vantrel.__file__)
 print(vantrel.find_binary())
 print(run.data.loc[1, "qc_kh"] > 0, len(run.surfaces[0].profile))
 """
+
+
+def modules(directory):
+    return sorted(n for n in os.listdir(directory) if n.endswith(".py"))
 
 
 class Install(TempDirTest):
@@ -52,7 +57,6 @@ class Install(TempDirTest):
         self.assertTrue(package.startswith(os.path.join(prefix, "lib")), package)
         self.assertEqual(binary, program)
         self.assertEqual(summary, "True 12")
-        modules = lambda d: sorted(n for n in os.listdir(d) if n.endswith(".py"))  # noqa: E731
         self.assertEqual(modules(os.path.dirname(package)),
                          modules(os.path.join(ROOT, "python", "vantrel")))
 
@@ -70,6 +74,30 @@ class Install(TempDirTest):
                                 env=environment, capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.splitlines()[1], os.path.join(root, "usr", "bin", "vantrel"))
+
+    def test_pip_installs_the_package_offline(self):
+        # python/pyproject.toml built with the setuptools installed, no index: what a machine
+        # without a network can do. From a copy: pip builds inside the source tree.
+        venv = self.path("venv")
+        subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
+        source = shutil.copytree(
+            os.path.join(ROOT, "python"), self.path("source"),
+            ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
+        result = subprocess.run([os.path.join(venv, "bin", "pip"), "install", "--no-index",
+                                 "--no-build-isolation", "--no-cache-dir", source],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+        result = subprocess.run(
+            [os.path.join(venv, "bin", "python3"), "-c", "import importlib.metadata, vantrel; "
+             "print(vantrel.__file__, importlib.metadata.version('vantrel'))"],
+            cwd=self.dir, env=environment, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        package, version = result.stdout.split()
+        self.assertTrue(package.startswith(os.path.join(venv, "lib")), package)
+        self.assertEqual(version, os.environ["VANTREL_PROJECT_VERSION"])
+        self.assertEqual(modules(os.path.dirname(package)),
+                         modules(os.path.join(ROOT, "python", "vantrel")))
 
 
 if __name__ == "__main__":

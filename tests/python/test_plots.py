@@ -11,7 +11,8 @@ from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, vantrel
 def curves(figure):
     """(label, x values, y values) of every curve of the figure's axes."""
     (axes,) = figure.axes
-    return [(line.get_label(), list(line.get_xdata()), list(line.get_ydata())) for line in axes.lines]
+    return [(line.get_label(), list(line.get_xdata()), list(line.get_ydata()))
+            for line in axes.lines]
 
 
 class Charts(TempDirTest):
@@ -39,8 +40,8 @@ class Charts(TempDirTest):
         self.assertEqual(curves(figure), expected)
         self.assertEqual(expected[1][1], [5, 10, 20])
         axes = figure.axes[0]
-        self.assertEqual(axes.get_title(), "qc/kh against L/h\nB/h = 1, L1/L = 0.5, b/h = 1; 1 failed "
-                                           "set left out")
+        self.assertEqual(axes.get_title(),
+                         "qc/kh against L/h\nB/h = 1, L1/L = 0.5, b/h = 1; 1 failed set left out")
         self.assertEqual((axes.get_xlabel(), axes.get_ylabel()), ("L/h", "qc/kh"))
         by_position = vantrel.design_chart(self.run_.data_path, x="h1_h", y="qd_kh", by="L1_L")
         self.assertEqual([c[0] for c in curves(by_position)], ["L1/L = 0.5"])
@@ -51,7 +52,8 @@ class Charts(TempDirTest):
         from matplotlib.figure import Figure
 
         ax = Figure().add_subplot()
-        self.assertIs(vantrel.design_chart(self.run_, "L_h", "qc_kh", ax=ax, logx=True, logy=True), ax.figure)
+        self.assertIs(vantrel.design_chart(self.run_, "L_h", "qc_kh", ax=ax, logx=True, logy=True),
+                      ax.figure)
         self.assertEqual((ax.get_xscale(), ax.get_yscale(), len(ax.lines)), ("log", "log", 1))
         scatter = vantrel.design_chart(self.run_, "L_h", "qc_kh", by="h1_h", kind="scatter").axes[0]
         self.assertEqual((len(scatter.lines), len(scatter.collections)), (0, 2))
@@ -74,17 +76,23 @@ class Charts(TempDirTest):
 
     def test_one_level_of_an_exact_ratio(self):
         # The printed L1/h over L/h gives 0.299999 for L/h = 71.2345: the deck's value is one level.
-        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 71.2345], B_h=1, L1_L=0.3, b_h=1, h1_h=0.5))
+        deck = vantrel.Deck(**QUICK).add_sets(
+            vantrel.sweep(L_h=[10, 71.2345], B_h=1, L1_L=0.3, b_h=1, h1_h=0.5))
         run = vantrel.run(deck, workdir=self.path("exact"))
-        self.assertEqual([c[0] for c in curves(vantrel.design_chart(run, "h1_h", "qc_kh", by="L1_L"))],
-                         ["L1/L = 0.3"])
-        self.assertEqual(len(curves(vantrel.design_chart(run.data_path, "h1_h", "qc_kh", by="L1_L"))), 2)
+
+        def labels(data):
+            return [c[0] for c in curves(vantrel.design_chart(data, "h1_h", "qc_kh", by="L1_L"))]
+
+        self.assertEqual(labels(run), ["L1/L = 0.3"])
+        self.assertEqual(len(labels(run.data_path)), 2)
 
     def test_surface_titles_and_failed_sets(self):
         reports, surfaces = self.run_.sets, self.run_.surfaces
         titles = [vantrel.surface_figure(s, report=r).axes[0] for s, r in zip(surfaces, reports)]
-        self.assertEqual(titles[0].get_title(), "Set 1: L/h = 20, B/h = 1, L1/L = 0.5, b/h = 1, h1/h = 0.5")
-        self.assertEqual([t.texts[0].get_text() for t in titles[-1:]], ["the set failed: no free surface"])
+        self.assertEqual(titles[0].get_title(),
+                         "Set 1: L/h = 20, B/h = 1, L1/L = 0.5, b/h = 1, h1/h = 0.5")
+        self.assertEqual([t.texts[0].get_text() for t in titles[-1:]],
+                         ["the set failed: no free surface"])
         self.assertEqual(len(titles[0].texts), 0)
 
     def test_chart_and_plot_commands(self):

@@ -25,30 +25,37 @@ class GoldenRuns(TempDirTest):
         self.assertEqual([s.number for s in sets], [1, 2, 3, 4])
         self.assertEqual([s.point_f for s in sets], ["CE", "CE", "EG", "GI"])
         first, _, failed, last = sets
-        self.assertEqual((first.L1_L, first.L1_h, first.points, first.accuracy), (0.5, 10, 200, 0.0001))
-        self.assertEqual((first.hf_h, first.qci_kh, first.comparison_qc_kh), (0.50388, None, 1.74964))
+        self.assertEqual((first.L1_L, first.L1_h, first.points, first.accuracy),
+                         (0.5, 10, 200, 0.0001))
+        self.assertEqual((first.hf_h, first.qci_kh, first.comparison_qc_kh),
+                         (0.50388, None, 1.74964))
         self.assertEqual(first.ghi_header, "yh/(h-h1)")
         self.assertEqual([t.shape for t in (first.cde, first.ghi, first.comparison)], [(11, 2)] * 3)
         self.assertEqual(list(first.cde[0]), [0, 0])
         self.assertEqual(list(first.comparison[-1]), [1, 1])
         self.assertTrue(failed.failed)
-        self.assertEqual((failed.max_main_iterations, failed.accuracy, failed.qci_kh), (2, 0.5, 0.000561222))
+        self.assertEqual((failed.max_main_iterations, failed.accuracy, failed.qci_kh),
+                         (2, 0.5, 0.000561222))
         self.assertEqual([t.shape for t in (failed.cde, failed.comparison)], [(0, 2)] * 2)
-        self.assertEqual((last.ghi_header, last.comparison_qc_kh, last.profile_cut), ("yh/h", None, False))
+        self.assertEqual((last.ghi_header, last.comparison_qc_kh, last.profile_cut),
+                         ("yh/h", None, False))
         self.assertEqual(last.integrals[9], 3.34201)
         frame = vantrel.report_frame(sets)
         self.assertEqual(list(frame["main_iterations"]), [3, 3, 2, 4])
         self.assertTrue(math.isnan(frame.loc[0, "qci_kh"]))
 
     def test_surfaces_with_and_without_the_report(self):
-        shapes = lambda surfaces: [(s.number, s.profile.shape, s.comparison.shape) for s in surfaces]  # noqa: E731
+        def shapes(surfaces):
+            return [(s.number, s.profile.shape, s.comparison.shape) for s in surfaces]
+
         self.assertEqual(shapes(vantrel.read_fs(golden("series", "fs"))),
                          [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)), (4, (22, 2), (0, 2))])
         surfaces = vantrel.read_fs(golden("series", "fs"), report=golden("series", "out"))
         self.assertEqual(shapes(surfaces), [(1, (22, 2), (11, 2)), (2, (22, 2), (11, 2)),
                                             (3, (0, 2), (0, 2)), (4, (22, 2), (0, 2))])
         self.assertEqual(list(surfaces[0].profile[11]), [0.6, 0.5])  # the end of the drain
-        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:1: set 1's profile has 22 rows, the report's tables 42"):
+        with self.assertRaisesRegex(vantrel.FormatError, r"series\.fs:1: set 1's profile has 22 "
+                                    r"rows, the report's tables 42"):
             vantrel.read_fs(golden("series", "fs"), report=golden("example", "out"))
 
     def test_trace_keeps_fifteen_digits(self):
@@ -99,7 +106,8 @@ class SpecialValues(TempDirTest):
         text = read_bytes(golden("example", "dat")).decode()
         header, line, _ = text.split("\n")
         values = "1   1e+020   1e-014   -0   nan   -inf   inf   1.23457e+006   -1.5e-005   0"
-        data = vantrel.read_dat(self.write("special.dat", f"{header}\n{line}\n{values}  Error...\n"))
+        data = vantrel.read_dat(self.write("special.dat",
+                                           f"{header}\n{line}\n{values}  Error...\n"))
         row = data.iloc[1]
         self.assertEqual((row["L_h"], row["B_h"], row["h1_h"]), (1e20, 1e-14, -math.inf))
         self.assertEqual(math.copysign(1, row["L1_h"]), -1)
@@ -107,19 +115,21 @@ class SpecialValues(TempDirTest):
         self.assertEqual((row["qc_kh"], row["qci_kh"], row["hf_h"]), (math.inf, 1.23457e6, -1.5e-5))
         self.assertTrue(row["failed"])
 
-
     def test_long_tables_read_exactly_as_float(self):
         # Enough rows for the threaded parser's pieces; 6 digits at every scale the program
         # prints, and 15 or 16 digits, where the parsing changes.
         rng = numpy.random.default_rng(7)
-        values = [f"{v:.6g}" for v in rng.uniform(-1, 1, 60000) * 10.0 ** rng.integers(-6, 7, 60000)]
+        values = [f"{v:.6g}"
+                  for v in rng.uniform(-1, 1, 60000) * 10.0 ** rng.integers(-6, 7, 60000)]
         for extra in (["0.123456789012345", "-98765.4321098765"], ["0.1234567890123456"]):
             with self.subTest(extra=extra):
                 texts = [t for t in values + extra if not t.endswith(".0")]
                 rows = "".join(f"0.{k + 1}   {t}\n" for k, t in enumerate(texts))
-                path = self.write("long.fs", f"\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n{rows}1.0   0.0\n\n")
+                path = self.write(
+                    "long.fs", f"\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n{rows}1.0   0.0\n\n")
                 profile = vantrel.read_fs(path)[0].profile
                 self.assertEqual(profile[1:-1, 1].tolist(), [float(t) for t in texts])
+
 
 class DamagedFiles(TempDirTest):
     # (golden file, text to find, its replacement or None to cut the file there, error)
@@ -127,15 +137,26 @@ class DamagedFiles(TempDirTest):
         (("series", "dat"), "Set_No.", "Set_Number", r"x\.dat:1: expected the data header"),
         (("series", "dat"), "   0.665282", "", r"x\.dat:3: expected 10 values"),
         (("series", "dat"), "0.496738", "0.4967x8", r"x\.dat:2: not a number: '0.4967x8'"),
-        (("series", "out"), "\ntg = 1.26462", None, r"x\.out:\d+: the file ends where 'tg = ' should follow"),
-        (("series", "out"), "Seepage Accuracy = 0.01", "Seepage Accuracy = ", r"x\.out:13: not a number: ''"),
-        (("series", "out"), "I7 = 2.32269", "I 7 = 2.32269", r"x\.out:\d+: expected 'I7 = ', found 'I 7 = 2.32269'"),
-        (("series", "out"), "   xh/L2   yh/(h-h1)", "   xh/L2   yh", r"x\.out:\d+: expected the GHI column header"),
-        (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2", r"x\.fs:7: not a row of two numbers"),
+        (("series", "out"), "\ntg = 1.26462", None,
+         r"x\.out:\d+: the file ends where 'tg = ' should follow"),
+        (("series", "out"), "Seepage Accuracy = 0.01", "Seepage Accuracy = ",
+         r"x\.out:13: not a number: ''"),
+        (("series", "out"), "I7 = 2.32269", "I 7 = 2.32269",
+         r"x\.out:\d+: expected 'I7 = ', found 'I 7 = 2.32269'"),
+        (("series", "out"), "   xh/L2   yh/(h-h1)", "   xh/L2   yh",
+         r"x\.out:\d+: expected the GHI column header"),
+        # The last number of the heads and of the comparisons' discharges, read together.
+        (("example", "out"), "qd/kh = 0.524762", "qd/kh = 0.524762.",
+         r"x\.out:34: not a number: '0.524762\.'"),
+        (("example", "out"), "qc/kh = 1.91973", "qc/kh = 1.91973n",
+         r"x\.out:85: not a number: '1.91973n'"),
+        (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2",
+         r"x\.fs:7: not a row of two numbers"),
         (("series", "fs"), "x/L     1-y/h", "x/L 1-y/h", r"x\.fs:30: expected 'x/L     1-y/h'"),
         (("series", "fs"), "Set No. 2", "Set No. two", r"x\.fs:43: bad set number"),
         (("example", "trc"), "I9  I10", "I9 I10", r"x\.trc:2: expected the trace header"),
-        (("example", "trc"), "   2.92041835290526", "", r"x\.trc:9: expected a pass number and 12 values"),
+        (("example", "trc"), "   2.92041835290526", "",
+         r"x\.trc:9: expected a pass number and 12 values"),
     ]
 
     def test_the_error_names_file_and_line(self):
@@ -145,7 +166,8 @@ class DamagedFiles(TempDirTest):
             with self.subTest(find=find, replace=replace):
                 text = read_bytes(golden(case, ext)).decode()
                 self.assertIn(find, text)
-                text = text[: text.index(find)] if replace is None else text.replace(find, replace, 1)
+                text = (text[: text.index(find)] if replace is None
+                        else text.replace(find, replace, 1))
                 with self.assertRaisesRegex(vantrel.FormatError, error):
                     readers[ext](self.write(f"x.{ext}", text))
 
@@ -156,11 +178,14 @@ class DamagedFiles(TempDirTest):
         (("example", "trc"), 3, {}, r"x\.trc:9: the last line has no line feed"),
         (("example", "out"), "\n0.8   0.7932", {"cut_last": True},
          r"x\.out:\d+: the file ends inside the comparison table of set 1: it was cut"),
-        (("example", "out"), "\n0.05   0.33", {}, r"x\.out:41: the file ends inside the CDE table of set 1"),
+        (("example", "out"), "\n0.05   0.33", {},
+         r"x\.out:41: the file ends inside the CDE table of set 1"),
         # What a failure in the last set's free surface leaves, or a cut in the last number.
         (("example", "out"), "\n0.05   0.33", {"cut_last": True}, None),
-        (("example", "out"), "\n0.05   0.", {"cut_last": True}, r"x\.out:41: unexpected line: '0.05   0.'"),
-        (("example", "fs"), "\n0.0125   0.88", {}, r"x\.fs:\d+: the file ends inside the profile of set 1"),
+        (("example", "out"), "\n0.05   0.", {"cut_last": True},
+         r"x\.out:41: unexpected line: '0.05   0.'"),
+        (("example", "fs"), "\n0.0125   0.88", {},
+         r"x\.fs:\d+: the file ends inside the profile of set 1"),
         (("example", "fs"), "\n0.0125   0.88", {"cut_last": True}, None),
     ]
 
@@ -189,9 +214,12 @@ class DamagedFiles(TempDirTest):
 
     def test_row_counts_against_the_surface_points(self):
         text = read_bytes(golden("example", "out")).decode()
-        cases = [(text, 20, None), (text, 10, r"set 1's CDE table: 21 rows, where 10 surface points give 11"),
-                 (text.replace("\n0.1   0.", "\n0.11   0.", 1), None, r"set 1's CDE table: 21 rows, where 20"),
-                 (text.replace("\n0.7   0.991407", "", 1), None, r"set 1's CDE table: 20 rows, where 19")]
+        cases = [(text, 20, None),
+                 (text, 10, r"set 1's CDE table: 21 rows, where 10 surface points give 11"),
+                 (text.replace("\n0.1   0.", "\n0.11   0.", 1), None,
+                  r"set 1's CDE table: 21 rows, where 20"),
+                 (text.replace("\n0.7   0.991407", "", 1), None,
+                  r"set 1's CDE table: 20 rows, where 19")]
         for text, points, error in cases:
             with self.subTest(points=points, error=error):
                 path = self.write("x.out", text)

@@ -37,7 +37,8 @@ class Runs(TempDirTest):
         self.assertEqual(here.trace, [])
         os.mkdir(self.path("elsewhere"))
         there = vantrel.run(path, workdir=self.path("elsewhere"))
-        self.assertEqual(sorted(os.listdir(self.path("elsewhere"))), ["case.dat", "case.fs", "case.out"])
+        self.assertEqual(sorted(os.listdir(self.path("elsewhere"))),
+                         ["case.dat", "case.fs", "case.out"])
         self.assertTrue(there.data.equals(here.data))
 
     def test_names_never_reach_a_shell(self):
@@ -57,6 +58,19 @@ class OnlyWhatTheRunWrote(TempDirTest):
         self.assertIsNone(plain.trace_path)
         self.assertEqual(plain.trace, [])
         self.assertFalse(os.path.exists(self.path("run.trc")))
+
+    def test_the_files_of_a_run_still_going_are_left_to_it(self):
+        import fcntl
+
+        report = self.path("run.out")
+        with open(report, "w") as held:
+            held.write("a report being written")
+            fcntl.flock(held, fcntl.LOCK_EX)  # as a running vantrel holds it
+            with self.assertRaisesRegex(vantrel.VantrelError,
+                                        "run.out is being written by another run"):
+                vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
+        with open(report) as f:
+            self.assertEqual(f.read(), "a report being written")
 
     # (script standing in for the program, the error it must give)
     WRITERS = [
@@ -80,7 +94,6 @@ class OnlyWhatTheRunWrote(TempDirTest):
         with self.assertRaisesRegex(vantrel.VantrelError, "without its closing message"):
             vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
 
-
     def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
         # The last set's report cut inside its CDE table, as a failure there would leave it;
         # the console says that set was saved, or not.
@@ -94,7 +107,8 @@ class OnlyWhatTheRunWrote(TempDirTest):
                 binary = fake_program(self.dir, "cutting", script)
                 run = vantrel.run(deck, workdir=self.path("w"), binary=binary)
                 if not console:
-                    with self.assertRaisesRegex(vantrel.FormatError, "ends inside the CDE table of set 2"):
+                    with self.assertRaisesRegex(vantrel.FormatError,
+                                                "ends inside the CDE table of set 2"):
                         run.sets
                 else:
                     self.assertEqual([s.profile_cut for s in run.sets], [False, True])
@@ -138,7 +152,7 @@ class TidyData(TempDirTest):
         self.assertEqual(float(array["qc_kh"].sel(L_h=20, L1_L=0.5)),
                          run.data.loc[4, "qc_kh"])
         with self.assertRaisesRegex(ValueError, "not a full sweep over L_h, L1_L: 3 sets for 4"):
-            vantrel.runner.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
+            vantrel.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
 
     def test_rejected_sets_are_listed_and_numbers_kept(self):
         text = "[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5\n20 1 0.5 1 0.5\n0 1 1 1 1\n"
@@ -181,7 +195,8 @@ class Running(TempDirTest):
         self.assertEqual(seen[-1], (3, 3))
         self.assertEqual(seen, sorted(seen))
         for jobs in (0, 1.5, "2", True):
-            with self.subTest(jobs=jobs), self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
+            with self.subTest(jobs=jobs), \
+                    self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
                 vantrel.run(deck, workdir=self.dir, jobs=jobs)
         with self.assertRaisesRegex(ValueError, "timeout must be a number of seconds above 0"):
             vantrel.run(deck, workdir=self.dir, timeout=0)
@@ -214,14 +229,15 @@ class Errors(TempDirTest):
             vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=self.dir)
         self.assertEqual(str(caught.exception), "Unable to Open File run.out for Output.")
         self.assertEqual(caught.exception.status, 1)
-        # An input named like the trace file stops the run where tracing is switched on.
+        # An input named like the trace file that it switches on: refused before the first set.
         deck = vantrel.Deck(**QUICK).add_set(**SET).change_settings(trace=1).add_set(**SET)
         path = deck.write(self.path("case.trc"))
         with self.assertRaises(vantrel.VantrelError) as caught:
             vantrel.run(path)
-        self.assertEqual(str(caught.exception), "Unable to Open File case.trc for Trace Output.")
-        self.assertEqual(list(caught.exception.run.data.index), [1])
-        self.assertTrue(caught.exception.stdout.startswith("For Input Set No. 1 ... saved\n"))
+        message = "Unable to Open File case.trc for Trace Output."
+        self.assertEqual(str(caught.exception), message)
+        self.assertEqual(caught.exception.stdout, message + "\n")
+        self.assertFalse(os.path.exists(self.path("case.dat")))
 
     def test_a_missing_input_and_misplaced_options(self):
         with self.assertRaisesRegex(FileNotFoundError, "no input file"):

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -17,13 +18,15 @@ using CommandLine = ScratchRun;
 
 TEST_F(CommandLine, MalformedOptionCreatesNothing) {
   write("in", "[P 20\n10 1 0.5 1 0.5\n");
-  for (const char* args : {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in", "in --jobs 4"}) {
+  for (const char* args :
+       {"--jobs 0 in", "--sets 5:2 in", "--sets x in", "-j in", "in --jobs 4", "in -j4", "-q in"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_EQ(read("stdout.txt"), "") << args;
     std::string err = read("stderr.txt");
     EXPECT_EQ(err.rfind("vantrel: -", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(dir_ / "in.out") || fs::exists(dir_ / "in.dat")) << args;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3) << args;
   }
 }
 

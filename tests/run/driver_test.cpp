@@ -147,10 +147,12 @@ TEST_F(Driver, AnOutputThatCannotBeOpenedLeavesEveryFileAsItWasAndSaysWhy) {
 }
 
 TEST_F(Driver, TraceFileThatCannotBeCreated) {
+  // Found before the first set, since the input shows that tracing is switched on.
   write("in", std::string(kQuickSet) + "[T 1\n10 1 0.5 1 0.5\n");
   EXPECT_EQ(run("in r d s no/t.trc"), 1);
-  EXPECT_EQ(read("stdout.txt"),
-            "For Input Set No. 1 ... saved\nUnable to Open File no/t.trc for Trace Output.\n");
+  EXPECT_EQ(read("stdout.txt"), "Unable to Open File no/t.trc for Trace Output.\n");
+  EXPECT_EQ(read("stderr.txt"), "vantrel: no/t.trc: No such file or directory\n");
+  EXPECT_FALSE(exists("r") || exists("d") || exists("s"));
 }
 
 TEST_F(Driver, OutputNamedLikeTheInputIsRefused) {

@@ -24,10 +24,10 @@ TEST(Options, FormsAndFileNames) {
       {{"--sets=5:", "in"}, 0, 5, 0, false, {"in"}},
       {{"--sets", "3:3", "--count-sets", "in"}, 0, 3, 3, true, {"in"}},
       {{"--", "-j", "4"}, 0, 1, 0, false, {"-j", "4"}},
-      {{"-x", "in"}, 0, 1, 0, false, {"-x", "in"}},  // not an option: a file name
-      {{"in", "-x", "-jobs"}, 0, 1, 0, false, {"in", "-x", "-jobs"}},
+      {{"--", "-x", "in"}, 0, 1, 0, false, {"-x", "in"}},
       {{"--", "in", "--jobs", "--"}, 0, 1, 0, false, {"in", "--jobs", "--"}},
-      {{"--jobsx=2"}, 0, 1, 0, false, {"--jobsx=2"}},
+      {{"-", "in"}, 0, 1, 0, false, {"-", "in"}},  // "-" alone is a name
+      {{"in", "r", "d", "s", "t", "-x"}, 0, 1, 0, false, {"in", "r", "d", "s", "t", "-x"}},
       {{}, 0, 1, 0, false, {}},
   };
   for (const auto& c : cases) {
@@ -66,6 +66,27 @@ TEST(Options, MalformedValuesNameTheOption) {
     EXPECT_FALSE(parse_options(c.args, options, error)) << c.args[0];
     EXPECT_EQ(error.rfind(std::string("vantrel: ") + c.option + " ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(Options, UnknownOptionIsRefusedNotTakenAsAName) {
+  // Taken as names, "vantrel x.in -j4" would write a report called "-j4".
+  const struct {
+    std::vector<std::string> args;
+    const char* unknown;
+  } cases[] = {
+      {{"x.in", "-j4"}, "-j4"},
+      {{"-x", "in"}, "-x"},
+      {{"--jobsx=2"}, "--jobsx=2"},
+      {{"-j", "2", "in", "-jobs"}, "-jobs"},
+      {{"in", "r", "d", "s", "-t"}, "-t"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse_options(c.args, options, error)) << c.unknown;
+    EXPECT_EQ(error, std::string("vantrel: ") + c.unknown +
+                         ": unknown option (see vantrel --help; -- makes it a name)");
   }
 }
 

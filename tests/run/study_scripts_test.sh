@@ -76,6 +76,37 @@ for status in 2 137 '' x; do
   grep -q "part.1" err.txt || fail "status '$status': $(cat err.txt)"
 done
 
+# A part's file that is missing, unreadable, or empty where its part always writes something,
+# is refused by name; what a part may leave empty (the tables, standard error, a report with no
+# set) is joined.
+"$tools/split_study.sh" study/s.in 3 >jobs.txt
+run_jobs <jobs.txt
+"$tools/join_study.sh" study/s.in
+same_as_whole study s.in s
+for broken in "rm:part.2/s.out" "rm:part.1/s.dat" "rm:part.2/s.fs" "rm:part.2/stdout.txt" \
+  "rm:part.2/stderr.txt" "dir:part.2/s.out" "dir:part.1/s.trc" "empty:part.2/s.out" \
+  "empty:part.2/s.dat" "empty:part.1/stdout.txt"; do
+  how=${broken%%:*} file=study/${broken#*:}
+  cp -r study saved
+  rm -rf "$file" study/s.out
+  case $how in
+    dir) mkdir "$file" ;;
+    empty) : >"$file" ;;
+  esac
+  if "$tools/join_study.sh" study/s.in 2>err.txt; then fail "joined with $broken"; fi
+  [ ! -e study/s.out ] || fail "$broken left files"
+  grep -qF "${broken#*:}" err.txt || fail "$broken: $(cat err.txt)"
+  rm -rf study
+  mv saved study
+done
+for none in '; no set\n' '[F 0\n[W 0\n[P 20\n[A 0.01\n10 1 0.5 1 0.5\n10 1 0.5 1 0.6\n'; do
+  printf "$none" >study/none.in
+  "$tools/split_study.sh" study/none.in 1 >jobs.txt
+  run_jobs <jobs.txt
+  "$tools/join_study.sh" study/none.in || fail "refused $none"
+  [ "$(cat study/none.fs study/stderr.txt)" = "" ] || fail "$none: $(cat study/stderr.txt)"
+done
+
 # A size or job count that is not a whole number of at least one is refused at once.
 for args in "0" "-5" "x" "2 0" "1.5"; do
   status=0

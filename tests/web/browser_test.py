@@ -12,7 +12,6 @@ import csv
 import functools
 import http.server
 import io
-import json
 import pathlib
 import re
 import shutil
@@ -155,6 +154,14 @@ class Page(unittest.TestCase):
                 field.clear()
                 field.send_keys(value)
 
+    def find(self, selector):
+        return self.driver.find_element(By.CSS_SELECTOR, selector)
+
+    def shown(self, selector):
+        """Whether any element that selector picks is laid out."""
+        return self.js("return [...document.querySelectorAll(arguments[0])]"
+                       ".some(e => e.getClientRects().length)", selector)
+
     def cell(self, name):
         return self.driver.find_element(By.CSS_SELECTOR, f'[data-result="{name}"]').text
 
@@ -181,7 +188,8 @@ class Page(unittest.TestCase):
         nothing is wider than the screen and no text of a chart is below 11 px."""
         findings = self.driver.execute_async_script(
             self.axe + "\nconst done = arguments[arguments.length - 1];"
-            "axe.run(document, {resultTypes: ['violations'], preload: false}).then(r => done(r.violations"
+            "axe.run(document, {resultTypes: ['violations'], preload: false})"
+            ".then(r => done(r.violations"
             ".filter(v => v.impact === 'serious' || v.impact === 'critical')"
             ".map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))));")
         self.assertEqual(findings, [], f"axe-core in the {name} view")
@@ -192,9 +200,10 @@ class Page(unittest.TestCase):
             width = self.js("return document.documentElement.scrollWidth")
             self.assertLessEqual(width, 360, f"the {name} view at 360 px")
             smallest = self.js(
-                "return Math.min(99, ...[...document.querySelectorAll('.view:not([hidden]) .chart *')]"
-                ".filter(e => e.childNodes.length && [...e.childNodes].some(n => n.nodeType === 3 &&"
-                " n.textContent.trim())).map(e => parseFloat(getComputedStyle(e).fontSize)))")
+                "return Math.min(99, ...[...document.querySelectorAll("
+                "'.view:not([hidden]) .chart *')].filter(e => [...e.childNodes].some("
+                "n => n.nodeType === 3 && n.textContent.trim()))"
+                ".map(e => parseFloat(getComputedStyle(e).fontSize)))")
             self.assertGreaterEqual(smallest, 11, f"chart text in the {name} view")
             # The canvas is drawn at the size it is shown, its text at the size it was set.
             scaled = self.js(
@@ -212,10 +221,10 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "solve").send_keys(Keys.ENTER)
         self.wait(lambda: self.text("case-status").startswith("Solved"), "the results")
         self.assertEqual(self.js("return document.activeElement.id"), "solve")
-        self.assertEqual(self.js("return document.getElementById('case-status').getAttribute('role')"),
-                         "status")
+        self.assertEqual(self.find("#case-status").get_attribute("role"), "status")
         files = self.downloads_in("case-downloads")
-        self.assertEqual(sorted(files), [f"{CASE_BASE}.{ext}" for ext in ("dat", "fs", "in", "out")])
+        self.assertEqual(sorted(files),
+                         [f"{CASE_BASE}.{ext}" for ext in ("dat", "fs", "in", "out")])
         work = self.scratch / f"case-{origin}"
         work.mkdir()
         (work / f"{CASE_BASE}.in").write_bytes(files[f"{CASE_BASE}.in"])
@@ -234,7 +243,8 @@ class Page(unittest.TestCase):
                    files[f"{CASE_BASE}.fs"].decode().splitlines() if line[:1].isdigit()]
         rows = self.table("#case-chart .chart-data tbody")
         self.assertEqual([[float(x), float(y)] for _, x, y in rows], surface)
-        self.assertEqual({series for series, _, _ in rows}, {"CDE and GHI", "without intermediate drain"})
+        self.assertEqual({series for series, _, _ in rows},
+                         {"CDE and GHI", "without intermediate drain"})
         self.check_view("case")
         # The address holds the case: opening it again solves the same set.
         fragment = self.js("return location.hash")
@@ -273,7 +283,9 @@ class Page(unittest.TestCase):
         # The chart by keyboard: the first and last point of the first level.
         plot = self.driver.find_element(By.CSS_SELECTOR, "#study-chart .chart-plot")
         plot.send_keys(Keys.HOME)
-        readout = lambda: self.driver.find_element(By.CSS_SELECTOR, "#study-chart .chart-readout").text
+
+        def readout():
+            return self.find("#study-chart .chart-readout").text
         self.assertIn(f"L/h = {rows[0][1]}, qc/kh = {rows[0][6]}, set 1", readout())
         plot.send_keys(Keys.END)
         self.assertIn(f"qc/kh = {rows[29][6]}, set 30", readout())
@@ -308,7 +320,8 @@ class Page(unittest.TestCase):
         field = self.driver.find_element(By.ID, "file-input")
         self.js("arguments[0].focus()", field)
         self.assertEqual(self.js("return document.activeElement.id"), "file-input")
-        self.assertNotEqual(self.js("return getComputedStyle(arguments[0]).visibility", field), "hidden")
+        self.assertNotEqual(self.js("return getComputedStyle(arguments[0]).visibility", field),
+                            "hidden")
         field.send_keys(str(ROOT / "examples/batch.in"))
         self.wait(lambda: "finished" in self.text("file-status"), "the run of batch.in")
         files = self.downloads_in("file-downloads")
@@ -318,11 +331,13 @@ class Page(unittest.TestCase):
         status, stdout, stderr = native_run(work, ["batch.in"])
         self.assertIn(f"status {status}", self.text("file-status"))
         self.assertEqual(files.pop("batch_console.txt"), stdout + stderr)
-        self.assertEqual(sorted(files), sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
+        self.assertEqual(sorted(files),
+                         sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
         for name, content in files.items():
             self.assertEqual(content, (work / name).read_bytes(), name)
         # The console as a terminal shows it: the closing bell rings, it prints nothing.
-        self.assertEqual(self.text("file-console"), (stdout + stderr).decode("latin-1").replace("\a", ""))
+        self.assertEqual(self.text("file-console"),
+                         (stdout + stderr).decode("latin-1").replace("\a", ""))
         self.check_view("file")
         # A file dropped beside the drop zone is not opened in place of the page.
         refused = self.js(
@@ -347,11 +362,12 @@ class Page(unittest.TestCase):
             self.wait(lambda: message in self.text("file-error"), f"the message for {name}", 20)
 
     def test_bad_field(self):
+        def message(name):
+            return self.find(f'#case-form [data-error-for="{name}"]').text
+
         self.open("file")
         self.fill("case-form", {"L1_L": "1", "P": "x"})
         self.driver.find_element(By.ID, "solve").click()
-        message = lambda name: self.driver.find_element(
-            By.CSS_SELECTOR, f'#case-form [data-error-for="{name}"]').text
         self.wait(lambda: message("L1_L"), "the message beside L1/L", 10)
         self.assertEqual(message("L1_L"), "0 < L1/L < 1")
         self.assertEqual(message("P"), "not a whole number")
@@ -361,9 +377,10 @@ class Page(unittest.TestCase):
         self.view("study")
         self.fill("study-form", {"levels": "0.5 0.25 .5"})
         self.driver.find_element(By.ID, "study-run").click()
-        self.wait(lambda: self.text("study-status") == "Correct the marked fields.", "the refusal", 10)
-        self.assertEqual(self.driver.find_element(
-            By.CSS_SELECTOR, '#study-form [data-error-for="levels"]').text, "0.5 and .5 are one level")
+        self.wait(lambda: self.text("study-status") == "Correct the marked fields.",
+                  "the refusal", 10)
+        self.assertEqual(self.find('#study-form [data-error-for="levels"]').text,
+                         "0.5 and .5 are one level")
 
     def test_failures(self):
         """A set that fails shows the solver's message; a study whose every set fails says so and
@@ -376,10 +393,12 @@ class Page(unittest.TestCase):
         self.view("study")
         self.run_study({"count": "5", "levels": "0.5", "I": "2"})
         self.assertIn("Every set of the study failed", self.text("study-chart"))
-        self.assertEqual({tuple(cells[3:7]) for cells in self.table("#study-table tbody")}, {("",) * 4})
+        self.assertEqual({tuple(cells[3:7]) for cells in self.table("#study-table tbody")},
+                         {("",) * 4})
         files = self.downloads_in("study-downloads")
         lines = list(csv.reader(io.StringIO(files["study_L_h_5-50_h1_h.csv"].decode())))
-        self.assertEqual(lines[0], ["set", "h1_h", "L_h", "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"])
+        self.assertEqual(lines[0],
+                         ["set", "h1_h", "L_h", "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"])
         self.assertEqual([line[3:] for line in lines[1:]], [["", "", "", "", "1"]] * 5)
         self.check_view("study")
 
@@ -412,23 +431,24 @@ class Page(unittest.TestCase):
                 {"sweep": "B_h", "level": "L1_L", "levels": "0.3 0.6", "steps": "linear"})
         self.assertIn("Solving", self.text("study-status"))
         self.wait(lambda: " sets in " in self.text("study-status"), "the study")
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#study-chart .chart-title").text,
-                         "qc/kh against L/h")
-        self.assertEqual([li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .chart-legend li")],
-                         ["h1/h = 0.25", "h1/h = 0.5"])
+        self.assertEqual(self.find("#study-chart .chart-title").text, "qc/kh against L/h")
+        legend = self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .chart-legend li")
+        self.assertEqual([li.text for li in legend], ["h1/h = 0.25", "h1/h = 0.5"])
         self.assertEqual(self.table("#study-table thead")[0][:3], ["Set", "h1/h", "L/h"])
         self.assertTrue(self.driver.find_element(By.ID, "study-stale").is_displayed())
-        self.fill("study-form", {"sweep": "L_h", "level": "h1_h", "levels": "0.25 0.5", "steps": "log"})
+        self.fill("study-form",
+                  {"sweep": "L_h", "level": "h1_h", "levels": "0.25 0.5", "steps": "log"})
         self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
         files = self.downloads_in("study-downloads")
         header = files["study_L_h_5-50_h1_h.csv"].decode().splitlines()[0]
         self.assertEqual(header, "set,h1_h,L_h,qc_kh,qci_kh,hf_h,qd_kh,failed")
         # Another result: the chart is drawn again from the same sets, no worker runs.
         self.js("window.posted = 0; const post = Worker.prototype.postMessage;"
-                "Worker.prototype.postMessage = function (...a) { window.posted++; return post.apply(this, a); }")
+                "Worker.prototype.postMessage = function (...a) {"
+                "  window.posted++; return post.apply(this, a); }")
         self.fill("study-form", {"result": "qd_kh"})
-        self.wait(lambda: self.driver.find_element(By.CSS_SELECTOR, "#study-chart .chart-title").text
-                  == "qd/kh against L/h", "the chart of qd/kh", 5)
+        self.wait(lambda: self.find("#study-chart .chart-title").text == "qd/kh against L/h",
+                  "the chart of qd/kh", 5)
         self.assertEqual(self.js("return window.posted"), 0)
         self.assertIn("result=qd_kh", self.js("return location.hash"))
         self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
@@ -449,7 +469,7 @@ class Page(unittest.TestCase):
                 self.assertFalse(stale.is_displayed())
                 self.fill(f"{view}-form", edit)
                 if submit:
-                    self.driver.find_element(By.ID, "solve" if view == "case" else "study-run").click()
+                    self.find("#solve" if view == "case" else "#study-run").click()
                 self.assertTrue(stale.is_displayed())
                 links = self.driver.find_elements(By.CSS_SELECTOR, f"#{view}-downloads a")
                 self.assertTrue(links)
@@ -465,12 +485,12 @@ class Page(unittest.TestCase):
         length = self.js("return history.length")
         self.js("location.hash = location.hash.replace('L_h=10', 'L_h=30')")
         self.wait(lambda: self.cell("qd_kh") != first, "the case pasted into the address", 30)
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '#case-form [name="L_h"]').get_attribute("value"), "30")
+        length_field = self.find('#case-form [name="L_h"]')
+        self.assertEqual(length_field.get_attribute("value"), "30")
         self.solve({"L_h": "20"})
         self.assertEqual(self.js("return history.length"), length + 2)
         self.driver.back()
-        self.wait(lambda: self.driver.find_element(By.CSS_SELECTOR, '#case-form [name="L_h"]').get_attribute("value") == "30",
-                  "the case before", 30)
+        self.wait(lambda: length_field.get_attribute("value") == "30", "the case before", 30)
         self.driver.back()
         self.wait(lambda: self.cell("qd_kh") == first, "the first case again", 30)
 
@@ -482,15 +502,20 @@ class Page(unittest.TestCase):
         levels = " ".join(str(0.1 * i)[:3] for i in range(1, 13))
         self.run_study({"from": "5", "to": "50", "count": "200", "steps": "log", "levels": levels,
                         "P": "100"})
-        chart = lambda part: self.driver.find_element(By.CSS_SELECTOR, f"#study-chart {part}")
+
+        def chart(part):
+            return self.find(f"#study-chart {part}")
+
         over = chart(".u-over")
         ActionChains(self.driver).move_to_element(over).perform()
-        match = self.wait(lambda: re.search(r"L/h = (\S+), qc/kh = (\S+), set (\d+)", chart(".chart-readout").text),
+        match = self.wait(lambda: re.search(r"L/h = (\S+), qc/kh = (\S+), set (\d+)",
+                                            chart(".chart-readout").text),
                           "the read-out on hover", 5)
         row = self.table("#study-table tbody")[int(match[3]) - 1]
         self.assertEqual((match[1], match[2]), (row[2], row[3]))
         legend, plot = chart(".chart-legend").rect, chart("canvas").rect
-        self.assertGreaterEqual(legend["x"], plot["x"] + plot["width"] - 1, "the legend beside the plot")
+        self.assertGreaterEqual(legend["x"], plot["x"] + plot["width"] - 1,
+                                "the legend beside the plot")
         svg = ElementTree.fromstring(self.download(chart('[data-action="svg"]')))
         ns = {"svg": "http://www.w3.org/2000/svg"}
         ticks = [t.text for t in svg.findall(".//svg:g[@class='x-axis']/svg:text", ns)]
@@ -511,8 +536,10 @@ class Page(unittest.TestCase):
             .click_and_hold().move_by_offset(over.rect["width"] // 4, 10).release().perform()
         self.wait(reset.is_enabled, "the zoom", 5)
         zoomed = ElementTree.fromstring(self.download(chart('[data-action="svg"]')))
-        zoomed_ticks = [float(t.text) for t in zoomed.findall(".//svg:g[@class='x-axis']/svg:text", ns)]
-        self.assertTrue(zoomed_ticks and min(zoomed_ticks) >= 5 and max(zoomed_ticks) < 50, zoomed_ticks)
+        zoomed_ticks = [float(t.text)
+                        for t in zoomed.findall(".//svg:g[@class='x-axis']/svg:text", ns)]
+        self.assertTrue(zoomed_ticks and min(zoomed_ticks) >= 5 and max(zoomed_ticks) < 50,
+                        zoomed_ticks)
         reset.click()
         self.assertFalse(reset.is_enabled())
         plot_box = chart(".chart-plot")
@@ -528,16 +555,13 @@ class Page(unittest.TestCase):
         self.solve(EXAMPLE)
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         try:
-            shown = lambda selector: self.js(
-                "return [...document.querySelectorAll(arguments[0])].some(e => e.getClientRects().length)",
-                selector)
-            self.wait(lambda: self.js("return document.querySelector('#case-results details.report').open"),
+            self.wait(lambda: self.find("#case-results details.report").get_attribute("open"),
                       "the report opened for print", 5)
             for selector in ("#case-form input", "#case-results table", "#case-chart canvas",
                              "#case-report", "#accuracy-note", "#print-facts"):
-                self.assertTrue(shown(selector), selector)
+                self.assertTrue(self.shown(selector), selector)
             for selector in ("nav", "button", "#case-downloads", "progress", ".chart-tools"):
-                self.assertFalse(shown(selector), selector)
+                self.assertFalse(self.shown(selector), selector)
             facts = self.text("print-facts")
             self.assertIn("vantrel 1.1.0 (Emscripten wasm32)", facts)
             self.assertRegex(facts, r"\d{4}-\d\d-\d\d")
@@ -547,7 +571,8 @@ class Page(unittest.TestCase):
     def test_without_the_engine(self):
         """A folder without engine.js: the message at the top, and Solve says it cannot run."""
         folder = self.scratch / "no-engine"
-        shutil.copytree(WEB, folder, ignore=shutil.ignore_patterns("engine.js", "*.wasm", "vantrel.js"))
+        shutil.copytree(WEB, folder,
+                        ignore=shutil.ignore_patterns("engine.js", "*.wasm", "vantrel.js"))
         self.open("file", folder=folder)
         self.assertIn("engine.js is missing", self.text("engine-error"))
         self.driver.find_element(By.ID, "solve").click()

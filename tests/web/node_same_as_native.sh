@@ -71,6 +71,28 @@ same nothing --help
 same default_in Vantrel.in no/r.out
 same default_in Vantrel.in r.out Vantrel.in
 
+# A console that cannot be written and a reader that has gone end the run with status 1 and
+# the same line on the other stream.
+console_dir=$(mktemp -d "$scratch/case.XXXX")
+(cd "$console_dir" && quick_in && batch)
+# usage: told PROGRAM ARGS TAIL: the status of `PROGRAM ARGS >/dev/full` (or `| TAIL`) and its
+# standard error
+told() {
+  local redirect=">/dev/full"
+  [ -z "$3" ] || redirect="| $3"
+  (cd "$console_dir" &&
+    bash -c "trap '' PIPE; { \"\$0\" $2 2>../told.txt; echo \$? >../status.txt; } $redirect" "$1")
+  cat "$scratch/status.txt" "$scratch/told.txt"
+}
+for args in in "--count-sets in" --help batch.in:"head -c 10 >/dev/null"; do
+  tail=
+  [[ $args != *:* ]] || tail=${args#*:} args=${args%%:*}
+  native_told=$(told "$native" "$args" "$tail")
+  [ "$(told "$scratch/vantrel-node" "$args" "$tail")" = "$native_told" ] ||
+    fail "vantrel $args: $(told "$scratch/vantrel-node" "$args" "$tail") under node, $native_told"
+  [ "${native_told%%$'\n'*}" = 1 ] || fail "vantrel $args: $native_told"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

@@ -1,0 +1,344 @@
+#include "files/output_files.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "files/held_file.h"
+#include "model/messages.h"
+#include "streams/native_names.h"
+
+namespace vantrel {
+
+/// An output name after its check: what it names, and the file held since.
+struct CheckedOutput {
+  enum class Kind { file, missing, device } kind = Kind::missing;
+  std::string create_at;  // a missing file: where opening the name creates it
+  HeldFile file;          // an existing file opened and locked, or one this run created
+  bool created = false;   // made by this run, and still locked by it
+};
+
+namespace {
+
+// Why a name is refused before the system is asked.
+constexpr const char* kSameFile = "the input or another output of this run";
+constexpr const char* kInputDeck = "looks like an input deck; give one input per run";
+constexpr const char* kConsoleFile = "the console is written to this file";
+
+struct Output {
+  const std::string& name;
+  const char* ending;  // of its open-failure message
+  bool derived;        // from the input's name, not given
+  TextStream& stream;
+};
+
+/// Why an output is refused: the reason that follows its open-failure message, or another
+/// run that writes it.
+struct Refusal {
+  std::string reason;
+  bool busy = false;
+};
+
+/// The open-failure message on `out` is the program's contract; why the open failed follows on
+/// standard error, on a line of its own.
+void report_open_failure(TextStream& out, TextStream& err, const std::string& name,
+                         const char* ending, const std::string& why) {
+  out << messages::kOpenFailure << console_text(name) << ending;
+  out.flush();
+  if (!why.empty()) err << "vantrel: " << console_text(name) << ": " << why << "\n";
+}
+
+std::string reason_text(int reason) {
+  return reason != 0 ? std::generic_category().message(reason) : std::string();
+}
+
+void refuse(const Output& output, const Refusal& refusal, TextStream& out, TextStream& err) {
+  if (refusal.busy) {
+    err << "vantrel: " << console_text(output.name) << " is being written by another run\n";
+  } else {
+    report_open_failure(out, err, output.name, output.ending, refusal.reason);
+  }
+}
+
+bool refused(Refusal& refusal, std::string reason) {
+  refusal.reason = std::move(reason);
+  return false;
+}
+
+/// Opening an output that is the input, or another output of this run, would destroy it.
+bool clashes(const std::string& name, const std::vector<const std::string*>& taken) {
+  for (const std::string* other : taken) {
+    if (same_file(name, *other)) return true;
+  }
+  return false;
+}
+
+/// "vantrel *.in" would make the second deck the report, the third the data file, ...
+bool named_like_deck(const std::string& name) {
+  const std::size_t size = name.size();
+  return size >= 3 && name[size - 3] == '.' && (name[size - 2] | 0x20) == 'i' &&
+         (name[size - 1] | 0x20) == 'n';
+}
+
+/// Locks a held file: false when another run holds the lock. A file system that gives no lock
+/// is told on `err`, and the run goes on without.
+bool lock(HeldFile& file, const std::string& name, TextStream& err) {
+  int reason = 0;
+  switch (file.lock(reason)) {
+    case Lock::taken:
+      return true;
+    case Lock::busy:
+      return false;
+    case Lock::unsupported:
+      err << "vantrel: " << console_text(name) << ": cannot be locked (" << reason_text(reason)
+          << "); going on\n";
+      return true;
+  }
+  return true;
+}
+
+/// Checks an output without creating or truncating anything: an existing file is opened for
+/// writing and locked (unless `hold` is false), a missing one's directory examined. Devices,
+/// FIFOs and sockets are opened once only, by the run: opening a FIFO twice would end its
+/// reader's input.
+bool check(const Output& output, const std::vector<const std::string*>& taken,
+           CheckedOutput& checked, TextStream& err, Refusal& refusal, bool hold = true) {
+  const std::string& name = output.name;
+  if (clashes(name, taken)) return refused(refusal, kSameFile);
+  // "vantrel x.in >x.out" would write the report over the console's text, and the console on.
+  if (output.derived && is_console_file(name)) return refused(refusal, kConsoleFile);
+  if (is_device(name)) {
+    checked.kind = CheckedOutput::Kind::device;
+    return true;
+  }
+  std::error_code code;
+  const std::filesystem::file_status status = std::filesystem::status(native_path(name), code);
+  if (std::filesystem::is_directory(status)) return refused(refusal, reason_text(EISDIR));
+  if (std::filesystem::exists(status)) {
+    if (named_like_deck(name)) return refused(refusal, kInputDeck);
+    checked.kind = CheckedOutput::Kind::file;
+    const int reason = checked.file.open_existing(name);
+    if (reason != 0) return refused(refusal, reason_text(reason));
+    if (!hold) {
+      checked.file = HeldFile();
+      return true;
+    }
+    refusal.busy = !lock(checked.file, name, err);
+    return !refusal.busy;
+  }
+  // Missing, or not to be examined: creating it later tells why it cannot be.
+  checked.kind = CheckedOutput::Kind::missing;
+  checked.create_at = created_name(name);
+  const int reason = creatable(checked.create_at);
+  return reason == 0 || refused(refusal, reason_text(reason));
+}
+
+/// Creates and locks an output that was missing at its check.
+bool create(const Output& output, CheckedOutput& checked, TextStream& err, Refusal& refusal) {
+  if (checked.kind != CheckedOutput::Kind::missing) return true;
+  checked.kind = CheckedOutput::Kind::file;
+  int reason = checked.file.create(checked.create_at);
+  if (reason == 0) {
+    checked.created = true;
+  } else if (reason == EEXIST) {
+    // Made since the check, by another program: a file like any other.
+    reason = checked.file.open_existing(checked.create_at);
+  }
+  if (reason != 0) return refused(refusal, reason_text(reason));
+  if (lock(checked.file, output.name, err)) return true;
+  // Another run opened it in between and writes it now: it is that run's.
+  checked.created = false;
+  refusal.busy = true;
+  return false;
+}
+
+/// Hands a checked output to its stream: a file emptied, a device opened.
+bool open_checked(const Output& output, CheckedOutput& checked, Refusal& refusal) {
+  if (checked.kind == CheckedOutput::Kind::device) {
+    return output.stream.open(output.name) ||
+           refused(refusal, reason_text(output.stream.open_error()));
+  }
+  int reason = 0;
+  std::FILE* file = checked.file.into_stream(reason);
+  if (file == nullptr) return refused(refusal, reason_text(reason));
+  output.stream.adopt(file, output.name);
+  return true;
+}
+
+/// Removes what this run created for outputs it then refused.
+void remove_created(CheckedOutput* checked, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (checked[i].created) checked[i].file.remove_created(checked[i].create_at);
+    checked[i].created = false;
+  }
+}
+
+Output trace_output(FileNames& names, TextStream& trace_file) {
+  return {names.trace, messages::kForTrace, names.given < 5, trace_file};
+}
+
+}  // namespace
+
+bool open_input(const FileNames& names, Streams& streams) {
+  if (!streams.input_file.open(names.input)) {
+    report_open_failure(streams.out, streams.err, names.input, messages::kForInput,
+                        reason_text(streams.input_file.open_error()));
+    return false;
+  }
+  // UTF-16 text would have every set rejected by the reader.
+  if (streams.input_file.utf16()) {
+    streams.err << "vantrel: " << console_text(names.input)
+                << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
+    return false;
+  }
+  return true;
+}
+
+bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace) {
+  const Output outputs[] = {
+      {names.report, messages::kForReport, names.given < 2, streams.report_file},
+      {names.data, messages::kForData, names.given < 3, streams.data_file},
+      {names.surface, messages::kForSurface, names.given < 4, streams.surface_file},
+      trace_output(names, streams.trace_file)};
+  constexpr std::size_t kOpened = 3;  // the trace is opened when tracing is switched on
+  const std::size_t checks = trace == TraceCheck::none ? kOpened : kOpened + 1;
+  CheckedOutput checked[kOpened + 1];
+  std::vector<const std::string*> taken = {&names.input};
+  Refusal refusal;
+  std::size_t at = 0;
+  auto fail = [&] {
+    remove_created(checked, kOpened);
+    refuse(outputs[at], refusal, streams.out, streams.err);
+    return false;
+  };
+  for (at = 0; at < checks; ++at) {
+    const bool hold = at < kOpened || trace == TraceCheck::hold;
+    if (!check(outputs[at], taken, checked[at], streams.err, refusal, hold)) return fail();
+    taken.push_back(&outputs[at].name);
+  }
+  for (at = 0; at < kOpened; ++at) {
+    if (!create(outputs[at], checked[at], streams.err, refusal)) return fail();
+  }
+  // Devices first: no earlier run's file is emptied before every output is open.
+  for (const bool devices : {true, false}) {
+    for (at = 0; at < kOpened; ++at) {
+      if ((checked[at].kind == CheckedOutput::Kind::device) != devices) continue;
+      if (!open_checked(outputs[at], checked[at], refusal)) return fail();
+    }
+  }
+  if (data_header) streams.data_file << messages::kDataHeader;
+  if (trace == TraceCheck::hold) {
+    names.trace_checked = std::make_shared<CheckedOutput>(std::move(checked[kOpened]));
+  }
+  return true;
+}
+
+bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, TextStream& err,
+                     bool write_header) {
+  const Output output = trace_output(names, trace_file);
+  std::shared_ptr<CheckedOutput> checked = std::move(names.trace_checked);
+  Refusal refusal;
+  bool opened = true;
+  if (checked == nullptr) {
+    checked = std::make_shared<CheckedOutput>();
+    opened = check(output, {&names.input, &names.report, &names.data, &names.surface}, *checked,
+                   err, refusal);
+  }
+  opened =
+      opened && create(output, *checked, err, refusal) && open_checked(output, *checked, refusal);
+  if (!opened) {
+    remove_created(checked.get(), 1);
+    refuse(output, refusal, out, err);
+    return false;
+  }
+  if (write_header) trace_file << messages::kTraceHeader;
+  trace_file.set_precision(kTracePrecision);
+  return true;
+}
+
+bool report_console_failure(Streams& streams) {
+  const struct {
+    TextStream& stream;
+    const char* name;
+    TextStream& other;
+  } consoles[] = {{streams.out, "standard output", streams.err},
+                  {streams.err, "standard error", streams.out}};
+  for (const auto& console : consoles) {
+    if (!console.stream.failed()) continue;
+    const int error = console.stream.error();
+    // Standard output's line is open while a set is solved.
+    if (&console.other == &streams.out) console.other << "\n";
+    console.other << "vantrel: " << console.name << ": "
+                  << (error != 0 ? std::generic_category().message(error) : "write failed") << "\n";
+    console.other.flush();
+    return true;
+  }
+  return false;
+}
+
+bool report_write_failure(Streams& streams) {
+  const struct {
+    const TextStream& stream;
+    const char* ending;
+  } outputs[] = {{streams.report_file, messages::kForReport},
+                 {streams.data_file, messages::kForData},
+                 {streams.surface_file, messages::kForSurface},
+                 {streams.trace_file, messages::kForTrace}};
+  for (const auto& output : outputs) {
+    if (output.stream.failed()) {
+      streams.out << messages::kWriteFailure << console_text(output.stream.name()) << output.ending;
+      streams.out.flush();
+      return true;
+    }
+  }
+  return report_console_failure(streams);
+}
+
+bool tell_input_end(const InputFile& in, TextStream& err, bool warnings) {
+  const std::string name = console_text(in.name());
+  for (const InputWarning& warning : in.warnings()) {
+    if (!warnings) break;  // another part of the run tells them
+    err << "vantrel: " << name << ":" << warning.line << ": ";
+    if (warning.kind == InputWarning::setting_unreadable) {
+      err << "the value of setting " << static_cast<char>(warning.detail)
+          << " cannot be read; the rest of the file is not read\n";
+    } else {
+      err << "a comment runs on past a carriage return over " << warning.detail
+          << (warning.detail == 1 ? " more item" : " more items")
+          << "; end lines with a line feed\n";
+    }
+  }
+  if (in.read_error() == 0) return true;
+  err << "vantrel: " << name << ": " << std::generic_category().message(in.read_error()) << "\n";
+  return false;
+}
+
+void flush_outputs(Streams& streams) {
+  streams.report_file.flush();
+  streams.data_file.flush();
+  streams.surface_file.flush();
+  streams.trace_file.flush();
+}
+
+int close_files(Streams& streams, bool closing_message) {
+  // The reader's warnings come before the closing message, in its part of the run; a read
+  // error takes that message's place.
+  const bool read_to_end = tell_input_end(streams.input_file, streams.err, closing_message);
+  if (closing_message && read_to_end) {
+    streams.out << messages::kClosing;
+    streams.out.flush();
+  }
+  streams.report_file.close();
+  streams.data_file.close();
+  streams.input_file.close();
+  streams.trace_file.close();
+  streams.surface_file.close();
+  return report_write_failure(streams) || !read_to_end ? 1 : 0;
+}
+
+}  // namespace vantrel
