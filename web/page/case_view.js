@@ -5,7 +5,7 @@ import { EXAMPLE_SET, RATIOS, SETTINGS, checkSet, checkSettings, setLine, settin
 import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData, readReport, readSurfaces } from "./results.js";
-import { showChart } from "./chart.js";
+import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
@@ -113,7 +113,7 @@ function show(run, deck, name) {
   const chart = document.getElementById("case-chart");
   const surface = readSurfaces(text(`${name}.fs`))[0];
   if (!surface || (!surface.profile.length && !surface.comparison.length)) {
-    chart.replaceChildren(Object.assign(document.createElement("p"), {
+    replaceChart(chart, Object.assign(document.createElement("p"), {
       textContent: failed ? "No free surface: the set failed." : "No free surface (F and W are 0).",
     }));
   } else {

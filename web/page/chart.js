@@ -52,6 +52,17 @@ function aligned(series) {
   })];
 }
 
+// The chart of each container, to be let go (its observer and uPlot's listeners) when replaced.
+const charts = new WeakMap();
+
+/** Replaces the chart in `container` (if any) with `nodes`. */
+export function replaceChart(container, ...nodes) {
+  const release = charts.get(container);
+  if (release) release();
+  charts.delete(container);
+  container.replaceChildren(...nodes);
+}
+
 /**
  * A chart in `container`. spec: {title, note, xLabel, yLabel, logX, xDomain, fileBase, dataTable,
  * series: [{label, dashed, points: [{x, y, xText, yText, set}]}]}.
@@ -86,7 +97,7 @@ export function showChart(container, spec) {
   if (spec.note) figure.append(element("p", { class: "chart-note" }, spec.note));
   figure.append(body, readout, tools);
   if (spec.dataTable) figure.append(dataTable(spec));
-  container.replaceChildren(figure);
+  replaceChart(container, figure);
 
   const data = aligned(spec.series);
   const all = spec.series.flatMap((s) => s.points);
@@ -204,10 +215,16 @@ export function showChart(container, spec) {
   pngButton.addEventListener("click", () => {
     chartPng(plot, spec, styles).toBlob((blob) => saveBytes(pngButton.dataset.file, blob, "image/png"));
   });
-  new ResizeObserver(() => {
+  const observer = new ResizeObserver(() => {
+    if (plotBox.clientWidth === 0) return;  // a hidden view
     const w = Math.max(200, plotBox.clientWidth);
     if (Math.abs(w - plot.width) > 1) plot.setSize({ width: w, height: plotHeight(w) });
-  }).observe(plotBox);
+  });
+  observer.observe(plotBox);
+  charts.set(container, () => {
+    observer.disconnect();
+    plot.destroy();
+  });
   return plot;
 }
 

@@ -6,7 +6,7 @@ import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, readReal, setLine, settin
 import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData } from "./results.js";
-import { showChart } from "./chart.js";
+import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
@@ -300,7 +300,7 @@ function drawChart({ study, sets, rows, refused, name }) {
   const left = [failed ? `${failed} failed set${failed > 1 ? "s" : ""} left out` : "",
     refused ? `${refused} outside the reader's bounds` : ""].filter(Boolean).join(", ");
   if (series.size === 0) {
-    chart.replaceChildren(Object.assign(document.createElement("p"), {
+    replaceChart(chart, Object.assign(document.createElement("p"), {
       className: "error",
       textContent: `Every set of the study failed (${rows.length} of ${rows.length}); nothing to draw. ` +
         "The report and the console's text below say why.",
