@@ -268,15 +268,41 @@ function nextFrame() {
 const escapeHtml = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
 
 /**
- * The table of the study, a row per set: made as one text, which the browser reads far quicker
- * than it builds the rows one element at a time.
+ * The table of the study, a row per set, in bodies of BLOCK_ROWS rows; made as one text, which
+ * the browser reads far quicker than it builds the rows one element at a time. Laying out every
+ * row takes about 0.12 s per 1000 sets, so a study of more than LONG_STUDY sets has its bodies
+ * laid out only as they are scrolled into view (content-visibility): it is shown at once, but
+ * the rows out of view are then missing for a screen reader, which the caption says (the CSV
+ * download holds them all).
  */
+const BLOCK_ROWS = 100;
+const LONG_STUDY = 2000;
+
 function showTable(table, header, lines) {
-  const cells = (list, tag) => list.map((c) => `<${tag}>${escapeHtml(c)}</${tag}>`).join("");
-  table.innerHTML = `<caption>The sets of the study: the chart's numbers</caption>` +
-    `<thead><tr>${header.map((h) => `<th scope="col">${escapeHtml(h)}</th>`).join("")}</tr></thead>` +
-    `<tbody>${lines.map(({ cells: row, failed }) =>
-      `<tr${failed ? ' class="failed"' : ""}>${cells(row, "td")}</tr>`).join("")}</tbody>`;
+  // Each column as wide as its longest text, the same in every body.
+  const widths = header.map((h) => String(h).length);
+  for (const { cells } of lines) {
+    cells.forEach((c, i) => {
+      widths[i] = Math.max(widths[i], String(c).length);
+    });
+  }
+  table.style.setProperty("--columns", widths.map((w) => `calc(${w}ch + 16px)`).join(" "));
+  // The roles said outright: the rows are laid out as grids, which browsers would otherwise
+  // take for a table of layout only.
+  const cells = (list) => list.map((c) => `<td role="cell">${escapeHtml(c)}</td>`).join("");
+  const bodies = [];
+  for (let first = 0; first < lines.length; first += BLOCK_ROWS) {
+    bodies.push(`<tbody role="rowgroup">${lines.slice(first, first + BLOCK_ROWS).map(({ cells: row, failed }) =>
+      `<tr role="row"${failed ? ' class="failed"' : ""}>${cells(row)}</tr>`).join("")}</tbody>`);
+  }
+  table.setAttribute("role", "table");
+  const long = lines.length > LONG_STUDY;
+  table.classList.toggle("long", long);
+  table.innerHTML = `<caption>The sets of the study: the chart's numbers${long
+    ? "; rows are laid out as they are scrolled into view, and the CSV download holds them all" : ""}</caption>` +
+    `<thead role="rowgroup"><tr role="row">${header.map((h) =>
+      `<th scope="col" role="columnheader">${escapeHtml(h)}</th>`).join("")}</tr></thead>` +
+    bodies.join("");
 }
 
 const ratioLabel = (name) => RATIOS.find((r) => r.name === name).label;
