@@ -7,7 +7,7 @@ import textwrap
 import typing
 
 from .inputs import read_input
-from .settings import DEFAULTS, SETTINGS, check_settings
+from .settings import DEFAULTS, SETTINGS, check_settings, plain, whole
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
@@ -47,6 +47,7 @@ def _floats(values):
     ratios = []
     for name, value in zip(RATIOS, values):
         if type(value) is not float:
+            value = plain(value)
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 return name, f"{LABELS[name]} = {value!r} is not a real number"
             value = float(value)
@@ -403,6 +404,7 @@ def _distribution(name, value):
         if len(value) != 2:
             raise ValueError(f"{name} = {value!r}: a tuple means (low, high) of a uniform draw")
         return Uniform(*value)
+    value = plain(value)
     if isinstance(value, numbers.Real) and not isinstance(value, bool):
         return None
     raise ValueError(f"{name} = {value!r} is neither a number, a (low, high) pair nor a "
@@ -410,12 +412,12 @@ def _distribution(name, value):
 
 
 def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000):
-    """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
+    """n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
     Parameters
     ----------
     n : int
-        The number of sets.
+        The number of sets (a whole number, 0 or more).
     seed : int
         The seed of numpy's default_rng: the same seed gives the same sets.
     L_h, B_h, L1_L, b_h, h1_h : float, (low, high) or Distribution
@@ -424,20 +426,32 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
         A set with a value out of the program's bounds (for b/h: above L/h - L1/h of the same
         draw) is drawn again as a whole, up to this many times.
 
-    Yields
-    ------
-    dict
-        The five ratios of one set.
-    """
-    import numpy
+    Returns
+    -------
+    iterator of dict
+        The five ratios of each set, drawn as the iterator is consumed.
 
+    Raises
+    ------
+    ValueError
+        At the call, for a count or an argument that is not one; while drawing, for a set
+        that cannot be drawn within the bounds.
+    """
+    n, max_draws = whole("n", n, low=0), whole("max_draws", max_draws)
     given = dict(L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     missing = [name for name, value in given.items() if value is None]
     if missing:
         raise ValueError(f"sample needs a value or distribution for {', '.join(missing)}")
     laws = {name: _distribution(name, value) for name, value in given.items()}
+    # The arguments are checked at the call; the sets are drawn as they are taken.
+    return _draws(n, seed, given, laws, max_draws)
+
+
+def _draws(n, seed, given, laws, max_draws):
+    import numpy
+
     rng = numpy.random.default_rng(seed)
-    for index in range(int(n)):
+    for index in range(n):
         # Rejection of the whole set: the joint law truncated to the program's bounds.
         for _ in range(max_draws):
             values = {name: given[name] if laws[name] is None else laws[name].draw(rng)

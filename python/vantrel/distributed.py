@@ -130,7 +130,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     """
     from distributed import wait
 
-    jobs = None if jobs is None else process.whole("jobs", jobs)
+    jobs = process.jobs_option(jobs)
     if chunk_sets is not None:
         chunk_sets = process.whole("chunk_sets", chunk_sets)
     timeout = process.seconds(timeout)

@@ -8,18 +8,20 @@ import sys
 import threading
 import time
 
+from .settings import plain, whole
+
 SET_LINE = b"For Input Set No. "
+MAX_JOBS = 4096  # the program refuses more sets at once (--jobs, docs/command-line.md)
 
 
-def whole(name, value, low=1):
-    """Returns value as an int (numpy integers included), or raises ValueError."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < low:
-        raise ValueError(f"{name} must be a whole number, {low} or more, not {value!r}")
-    return int(value)
+def jobs_option(jobs):
+    """Checks jobs: None (the program's default), or a whole number the program takes."""
+    return None if jobs is None else whole("jobs", jobs, high=MAX_JOBS)
 
 
 def seconds(value):
     """Checks a timeout: None, or a positive number of seconds."""
+    value = plain(value)
     if value is None:
         return None
     if isinstance(value, bool) or not isinstance(value, numbers.Real) or not value > 0:

@@ -18,8 +18,8 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
     workdir : path, optional
         The directory of the run (a new temporary directory when None).
     jobs : int, optional
-        Sets solved at once (--jobs); None: one per hardware thread (on a cluster, one per
-        thread of the worker).
+        Sets solved at once (--jobs, 1 to 4096); None: one per hardware thread (on a
+        cluster, one per thread of the worker).
     binary : path, optional
         The program; see find_binary.
     client : distributed.Client, optional
@@ -37,7 +37,7 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         a run that ended without its closing message. Failed sets are no error: they are
         rows marked failed.
     """
-    jobs = None if jobs is None else process.whole("jobs", jobs)
+    jobs = process.jobs_option(jobs)
     timeout = process.seconds(timeout)
     if client is not None:
         return run_distributed(deck_or_path, client, workdir=workdir, jobs=jobs, binary=binary,

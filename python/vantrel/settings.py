@@ -8,6 +8,23 @@ import math
 import numbers
 
 
+def plain(value):
+    """A numpy scalar or 0-d array as the Python value it holds; any other value as it is."""
+    if getattr(value, "ndim", None) == 0 and callable(getattr(value, "item", None)):
+        return value.item()
+    return value
+
+
+def whole(name, value, low=1, high=None):
+    """Returns value as an int (numpy integers and 0-d arrays included), or raises ValueError."""
+    value = plain(value)
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < low or (
+            high is not None and value > high):
+        span = f"{low} or more" if high is None else f"from {low} to {high}"
+        raise ValueError(f"{name} must be a whole number {span}, not {value!r}")
+    return int(value)
+
+
 class Setting:
     """One setting of the input file: its letter, default and the range the program clamps to."""
 
@@ -17,6 +34,7 @@ class Setting:
 
     def check(self, value):
         """Returns the value as it is written, or raises ValueError saying what the program does."""
+        value = plain(value)
         if self.real:
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 raise ValueError(f"{self.name} = {value!r} is not a real number")
@@ -25,7 +43,9 @@ class Setting:
                 # The program cannot read nan or inf: the input would end at this line.
                 raise ValueError(f"{self.name} = {value!r} is not finite")
         else:
-            if isinstance(value, bool):
+            # pandas turns an integer column into floats beside a real one (iterrows) or a
+            # hole: 100.0 is the integer 100.
+            if isinstance(value, bool) or isinstance(value, float) and value.is_integer():
                 value = int(value)
             if not isinstance(value, numbers.Integral):
                 raise ValueError(f"{self.name} = {value!r} is not an integer")

@@ -86,6 +86,38 @@ class Bounds(TempDirTest):
             deck.add_set(**SET, points=1)
         self.assertEqual(len(deck), 2)
 
+    def test_numbers_as_numpy_and_pandas_hand_them_over(self):
+        import pandas
+
+        # (a set's changes to SET and its settings, the line the deck writes, or the error)
+        cases = [
+            (dict(points=100.0), "[P 100"),
+            (dict(trace=numpy.bool_(True)), "[T 1"),
+            (dict(comparison=numpy.array(False)), "[W 0"),
+            (dict(points=numpy.array(40)), "[P 40"),
+            (dict(accuracy=numpy.array(0.001)), "[A 0.001"),
+            (dict(L_h=numpy.array(20.0), h1_h=numpy.float32(0.25)), "20.0 1.0 0.5 1.0 0.25"),
+            (dict(points=100.5), "points = 100.5 is not an integer"),
+            (dict(points=numpy.array([40])), "is not an integer"),
+            (dict(accuracy=numpy.bool_(True)), "accuracy = True is not a real number"),
+            (dict(h1_h=numpy.bool_(True)), "h1/h = True is not a real number"),
+        ]
+        for changes, expected in cases:
+            with self.subTest(changes):
+                deck = vantrel.Deck()
+                try:
+                    deck.add_set(**dict(SET, **changes))
+                except ValueError as error:
+                    self.assertIn(expected, str(error))
+                else:
+                    self.assertIn(expected + "\n", deck.text())
+        # Rows of a table of ints and reals come as floats: points 20.0, 40.0.
+        table = pandas.DataFrame([dict(SET, points=20), dict(SET, points=40)])
+        deck = vantrel.Deck()
+        for _, row in table.iterrows():
+            deck.add_set(**row)
+        self.assertEqual(list(deck.frame()["points"]), [20, 40])
+
 
 class Text(TempDirTest):
     def test_round_trip_through_the_program(self):
@@ -230,6 +262,12 @@ class Sample(TempDirTest):
             list(vantrel.sample(1, L_h=10, B_h=1, L1_L=0.5, b_h=1))
         with self.assertRaisesRegex(ValueError, "LogUniform needs 0 < low < high"):
             vantrel.LogUniform(0, 1)
+        laws = dict(L_h=10, B_h=1, L1_L=0.5, b_h=1, h1_h=0)
+        self.assertEqual(len(list(vantrel.sample(numpy.int64(2), **laws))), 2)
+        self.assertEqual(list(vantrel.sample(0, **laws)), [])
+        for n in (2.5, 2.0, "2", -1, None):
+            with self.subTest(n=n), self.assertRaisesRegex(ValueError, "n must be a whole number"):
+                vantrel.sample(n, **laws)  # at the call, before any set is drawn
 
 
 if __name__ == "__main__":

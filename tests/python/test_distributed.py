@@ -133,7 +133,8 @@ class Distributed(TempDirTest):
                                  chunk_sets=numpy.int64(2), jobs=numpy.int64(1), progress=False)
         self.assertEqual([str(w.message) for w in caught if "arge" in str(w.message)], [])
         self.assertEqual(len(remote.data), 3)
-        with self.assertRaisesRegex(ValueError, "jobs must be a whole number, 1 or more, not 0"):
+        with self.assertRaisesRegex(ValueError, "jobs must be a whole number from 1 to 4096, "
+                                                "not 0"):
             vantrel.run(deck, workdir=self.dir, client=self.client, jobs=0)
         slow = fake_program(self.dir, "slow", "printf 'For Input Set No. 1 ...'; sleep 30\n")
         with self.assertRaises(vantrel.RunTimeout) as error:

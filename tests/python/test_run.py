@@ -194,9 +194,10 @@ class Running(TempDirTest):
         self.assertEqual(len(run.data), 3)
         self.assertEqual(seen[-1], (3, 3))
         self.assertEqual(seen, sorted(seen))
-        for jobs in (0, 1.5, "2", True):
-            with self.subTest(jobs=jobs), \
-                    self.assertRaisesRegex(ValueError, "jobs must be a whole number"):
+        self.assertEqual(len(vantrel.run(deck, workdir=self.dir, jobs=numpy.array(4096)).data), 3)
+        message = "jobs must be a whole number from 1 to 4096"
+        for jobs in (0, 1.5, "2", True, 4097):
+            with self.subTest(jobs=jobs), self.assertRaisesRegex(ValueError, message):
                 vantrel.run(deck, workdir=self.dir, jobs=jobs)
         with self.assertRaisesRegex(ValueError, "timeout must be a number of seconds above 0"):
             vantrel.run(deck, workdir=self.dir, timeout=0)
