@@ -1,5 +1,6 @@
 """Input decks: settings, comments and input sets, checked before anything runs."""
 
+import difflib
 import itertools
 import math
 import numbers
@@ -13,6 +14,9 @@ if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is s
     import pandas
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
+RESULTS = ("qc_kh", "qci_kh", "hf_h", "qd_kh")
+# What run.data adds to the deck's columns: a column of the user's own may not take them.
+ADDED = ("set", "L1_h") + RESULTS + ("failed", "reason")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
           "L1_h": "L1/h", "qc_kh": "qc/kh", "qci_kh": "qci/kh", "hf_h": "hf/h",
           "qd_kh": "qd/kh"}
@@ -130,6 +134,7 @@ class Deck:
         self._items = []  # ("comment", text) | ("setting", name, value) | ("set", index)
         self._sets = []  # the five ratios of every set, as a tuple of floats
         self._set_settings = []  # the settings each set runs with, shared while unchanged
+        self._set_extras = []  # the user's own columns of each set (add_sets), or None
         self._current = dict(DEFAULTS)
         self._snapshot = None
         self.rejected = []  # sets of a file that the program rejects (Deck.read)
@@ -156,7 +161,8 @@ class Deck:
                    for item in self._items)
 
     def frame(self) -> "pandas.DataFrame":
-        """The sets as a DataFrame indexed by set number: the five ratios and the settings.
+        """The sets as a DataFrame indexed by set number: the five ratios, the settings, and
+        the columns of the user's own that add_sets kept (None where a set has none).
 
         The ratios are the deck's exact doubles; the settings are those each set runs with.
         """
@@ -172,7 +178,13 @@ class Deck:
         for name in names:
             settings[name] = settings[name].astype("float64" if SETTINGS[name].real
                                                    else "int64")
-        return pandas.concat([frame, settings], axis=1)
+        pieces = [frame, settings]
+        if any(extra is not None for extra in self._set_extras):
+            names = list(dict.fromkeys(k for e in self._set_extras if e for k in e))
+            pieces.append(pandas.DataFrame(
+                {name: [None if e is None else e.get(name) for e in self._set_extras]
+                 for name in names}, index=index))
+        return pandas.concat(pieces, axis=1)
 
     def change_settings(self, **settings) -> "Deck":
         """Changes settings for every later set; writes a setting line only for a change."""
@@ -222,6 +234,7 @@ class Deck:
         self._items.append(("set", len(self._sets)))
         self._sets.append(ratios)
         self._set_settings.append(self._snapshot)
+        self._set_extras.append(None)
 
     def _apply_setting(self, name, value):
         if self._current[name] != value:
@@ -233,21 +246,27 @@ class Deck:
         """Adds every set of an iterable such as sweep(...) or sample(...), or of a DataFrame.
 
         A DataFrame gives one set per row from its columns L_h, B_h, L1_L, b_h and h1_h;
-        further columns named like settings change them from that row on.
+        further columns named like settings change them from that row on, and any other
+        column (a case id, say) is kept with its sets, in frame() and run.data. A column
+        named almost like a ratio or a setting, or like a column that run.data adds, is
+        refused with ValueError.
         """
-        if hasattr(sets, "itertuples") and hasattr(sets, "columns"):
-            missing = [name for name in RATIOS if name not in sets.columns]
-            if missing:
-                raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
-            unknown = [c for c in sets.columns if c not in RATIOS and c not in SETTINGS]
-            if unknown:
-                raise ValueError(f"unknown column {', '.join(map(str, unknown))}; the columns "
-                                 f"are the ratios {', '.join(RATIOS)} and the settings")
-            columns = [c for c in sets.columns if c in RATIOS or c in SETTINGS]
-            sets = (dict(zip(columns, row)) for row in
-                    sets[columns].itertuples(index=False, name=None))
-        for values in sets:
-            self.add_set(**values)
+        if not (hasattr(sets, "itertuples") and hasattr(sets, "columns")):
+            for values in sets:
+                self.add_set(**values)
+            return self
+        missing = [name for name in RATIOS if name not in sets.columns]
+        if missing:
+            raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
+        columns = [c for c in sets.columns if c in RATIOS or c in SETTINGS]
+        extras = [c for c in sets.columns if c not in RATIOS and c not in SETTINGS]
+        for name in extras:
+            _check_extra(name)
+        width = len(columns)
+        for row in sets[columns + extras].itertuples(index=False, name=None):
+            self.add_set(**dict(zip(columns, row[:width])))
+            if extras:
+                self._set_extras[-1] = dict(zip(extras, row[width:]))
         return self
 
     def text(self) -> str:
@@ -290,6 +309,19 @@ class Deck:
 
     def __repr__(self):
         return f"<vantrel.Deck: {len(self)} sets>"
+
+
+def _check_extra(name):
+    """Refuses a column of the user's own that would be taken for another."""
+    if name in ADDED:
+        raise ValueError(f"column {name!r} is one of the columns that run.data adds: drop or "
+                         f"rename it")
+    known = list(RATIOS) + list(SETTINGS)
+    close = [k for k in known if str(name).lower() == k.lower()]
+    close = close or difflib.get_close_matches(str(name), known, n=1, cutoff=0.8)
+    if close:
+        raise ValueError(f"column {name!r} is neither a ratio nor a setting but close to "
+                         f"{close[0]!r}: rename it to keep it as a column of its own")
 
 
 def _values(name, value):

@@ -184,7 +184,8 @@ class Run:
         """One row per set, indexed by set number: the exact inputs, settings and results.
 
         The columns are the deck's ratios L_h, B_h, L1_L, b_h, h1_h and L1_h (L1_L * L_h,
-        as the program computes it), the settings each set ran with, the results qc_kh,
+        as the program computes it), the settings each set ran with, the deck's columns of
+        the user's own (Deck.add_sets of a DataFrame), the results qc_kh,
         qci_kh, hf_h and qd_kh (NaN for a failed set), failed, and reason (the solver's
         message for a failed set, else None). Without a deck the inputs are the printed
         ones. The printed values stay in printed.

@@ -167,10 +167,28 @@ class Tables(TempDirTest):
         self.assertEqual(list(frame["points"]), [20, 20, 40])
         self.assertEqual(list(frame["accuracy"]), [0.01] * 3)
         self.assertEqual(list(frame["L_h"]), [10, 20, 30])
-        with self.assertRaisesRegex(ValueError, "unknown column pionts"):
-            vantrel.Deck().add_sets(table.rename(columns={"points": "pionts"}))
         with self.assertRaisesRegex(ValueError, "no column h1_h"):
             vantrel.Deck().add_sets(table.drop(columns="h1_h"))
+
+    def test_columns_of_the_users_own_kept_beside_the_sets(self):
+        import pandas
+
+        table = pandas.DataFrame({"case": ["a", "b"], "L_h": [10, 20], "B_h": 1, "L1_L": 0.5,
+                                  "b_h": 1, "h1_h": 0.5, "trial": [7, 9]})
+        deck = vantrel.Deck().add_set(**SET).add_sets(table)
+        frame = deck.frame()
+        self.assertEqual(list(frame.columns[-2:]), ["case", "trial"])
+        self.assertEqual(frame["case"].tolist(), [None, "a", "b"])
+        self.assertEqual(frame.loc[2:, "trial"].tolist(), [7, 9])
+        self.assertNotIn("case", deck.text())
+        # A misspelt ratio or setting, or a column that run.data has of its own, is refused.
+        cases = [("pionts", "column 'pionts' is neither a ratio nor a setting but close to "
+                            "'points': rename it to keep it as a column of its own"),
+                 ("l_h", "close to 'L_h'"),
+                 ("qc_kh", "column 'qc_kh' is one of the columns that run.data adds")]
+        for name, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(ValueError, message):
+                vantrel.Deck().add_sets(table.rename(columns={"trial": name}))
 
 
 class ReadingInputFiles(TempDirTest):

@@ -134,6 +134,14 @@ class TidyData(TempDirTest):
                                                 "Discountinuing this set...")
         self.assertEqual(data["qc_kh"].count(), 1)
 
+    def test_the_users_columns_reach_the_data(self):
+        import pandas
+
+        table = pandas.DataFrame([dict(SET, L_h=L_h, case=f"c{L_h}") for L_h in (10, 20, 30)])
+        run = vantrel.run(vantrel.Deck(**QUICK).add_sets(table), workdir=self.dir)
+        self.assertEqual(run.data["case"].tolist(), ["c10", "c20", "c30"])
+        self.assertEqual(run.data.columns.get_loc("case") + 1, run.data.columns.get_loc("qc_kh"))
+
     def test_surfaces_as_one_long_table_and_a_sweep_as_an_array(self):
         deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5],
                                                             b_h=1, h1_h=0.5))
