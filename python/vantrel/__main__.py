@@ -4,6 +4,7 @@ or python3 -m vantrel chart RUN.dat --x ... --y ... --out FILE."""
 import argparse
 import sys
 
+from .plots import AGGREGATES
 from .readers import FormatError
 
 
@@ -21,7 +22,11 @@ def main(argv=None):
     chart.add_argument("dat_file", help="data file written by vantrel")
     chart.add_argument("--x", required=True, help="column along the x axis, e.g. L_h")
     chart.add_argument("--y", required=True, help="column along the y axis, e.g. qc_kh")
-    chart.add_argument("--by", help="one curve per value of this column, e.g. h1_h")
+    chart.add_argument("--by", help="one curve per value of this column, e.g. h1_h, or per "
+                                    "combination of several, e.g. B_h,h1_h")
+    chart.add_argument("--aggregate", choices=AGGREGATES,
+                       help="draw this of y at each x, over the sets that differ in other "
+                            "inputs (without it, a line through such sets is refused)")
     chart.add_argument("--title", help="title of the chart")
     chart.add_argument("--kind", choices=("line", "scatter"), default="line",
                        help="curves through the points, or points alone (default: line)")
@@ -44,9 +49,10 @@ def main(argv=None):
                                                report=args.report):
                 print(name)
         else:
-            figure = plots.design_chart(args.dat_file, args.x, args.y, args.by, args.title,
+            by = args.by.split(",") if args.by else None
+            figure = plots.design_chart(args.dat_file, args.x, args.y, by, args.title,
                                         kind=args.kind, logx=args.logx, logy=args.logy,
-                                        by_bins=args.by_bins)
+                                        by_bins=args.by_bins, aggregate=args.aggregate)
             figure.savefig(args.out)
             print(args.out)
     except OSError as error:
