@@ -1,4 +1,4 @@
-"""Command line: python3 -m vantrel plot RUN.fs --out DIR,
+"""Command line: python3 -m vantrel plot RUN.fs --out DIR [--sets 1,3,5-9],
 or python3 -m vantrel chart RUN.dat --x ... --y ... --out FILE."""
 
 import argparse
@@ -6,6 +6,22 @@ import sys
 
 from .plots import AGGREGATES
 from .readers import FormatError
+
+
+def set_numbers(text):
+    """The set numbers of --sets: N or A-B, separated by commas (1,3,5-9)."""
+    numbers = set()
+    for part in text.split(","):
+        first, _, last = part.strip().partition("-")
+        try:
+            low, high = int(first), int(last or first)
+        except ValueError:
+            low = high = None
+        if low is None or not 1 <= low <= high:
+            raise argparse.ArgumentTypeError(f"{part} is not a set number or a range A-B of "
+                                             f"them (e.g. 1,3,5-9)")
+        numbers.update(range(low, high + 1))
+    return numbers
 
 
 def main(argv=None):
@@ -18,6 +34,8 @@ def main(argv=None):
     plot.add_argument("--out", default=".", help="directory for the figures (default: .)")
     plot.add_argument("--format", choices=("png", "svg", "pdf"), default="png")
     plot.add_argument("--report", help="the run's .out file, to number the sets exactly")
+    plot.add_argument("--sets", type=set_numbers,
+                      help="only these sets, e.g. 1,3,5-9 (default: every set)")
     chart = commands.add_parser("chart", help="a design chart from a .dat file")
     chart.add_argument("dat_file", help="data file written by vantrel")
     chart.add_argument("--x", required=True, help="column along the x axis, e.g. L_h")
@@ -45,8 +63,8 @@ def main(argv=None):
 
     try:
         if args.command == "plot":
-            for name, _ in plots.plot_surfaces(args.fs_file, args.out, args.format,
-                                               report=args.report):
+            for name in plots.plot_surfaces(args.fs_file, args.out, args.format,
+                                            report=args.report, sets=args.sets):
                 print(name)
         else:
             by = args.by.split(",") if args.by else None

@@ -3,6 +3,7 @@
 Figures are made with matplotlib's Figure API and never touch pyplot's global state.
 """
 
+import gc
 import os
 
 from .deck import LABELS, RATIOS
@@ -89,26 +90,63 @@ def surface_name(surface, index):
     return f"set_{surface.number}" if surface.number is not None else f"comparison_{index}"
 
 
-def plot_surfaces(fs_path, out_dir, fmt="png", report=None):
-    """Writes one figure per set of a .fs file into out_dir; returns [(file name, Figure)].
+def plot_surfaces(fs_path, out_dir, fmt="png", report=None, sets=None):
+    """Writes one figure per set of a .fs file into out_dir; returns the file names.
 
-    With report (the .out path or read_out's list) the titles carry each set's ratios.
+    Each figure is let go once written, so that memory stays that of one figure however
+    many sets the file holds (surface_figure gives a set's figure to keep).
+
+    Parameters
+    ----------
+    fs_path : path
+        The .fs file.
+    out_dir : path
+        The directory of the figures, set_N.FMT (comparison_K.FMT for a table without a set
+        number); made when missing.
+    fmt : {"png", "svg", "pdf"}
+    report : path or list of SetReport, optional
+        The run's .out (or read_out's list): the titles carry each set's ratios.
+    sets : iterable of int, optional
+        Only these sets (the N or K of the names); each must have a table in the file.
+
+    Returns
+    -------
+    list of str
+        The files written, in the order of the file.
+
+    Raises
+    ------
+    FormatError
+        A file that is not the program's, or one without any table.
+    ValueError
+        A chosen set without a table in the file.
     """
     if report is not None and not isinstance(report, (list, tuple)):
         report = read_out(report)
     surfaces = read_fs(fs_path, report=report)
-    if not any(len(s.profile) or len(s.comparison) for s in surfaces):
+    drawn = [(index, s) for index, s in enumerate(surfaces, start=1)
+             if len(s.profile) or len(s.comparison)]
+    if not drawn:
         raise FormatError(fs_path, 0, "no free-surface table in the file")
+    if sets is not None:
+        chosen = {int(n) for n in sets}
+        drawn = [(i, s) for i, s in drawn if (i if s.number is None else s.number) in chosen]
+        missing = sorted(chosen - {i if s.number is None else s.number for i, s in drawn})
+        if missing:
+            raise ValueError(f"no free-surface table for set {', '.join(map(str, missing))} in "
+                             f"{fs_path}")
     os.makedirs(out_dir, exist_ok=True)
     written = []
-    for index, surface in enumerate(surfaces, start=1):
-        if not (len(surface.profile) or len(surface.comparison)):
-            continue
+    for index, surface in drawn:
         figure = surface_figure(surface, index,
                                 report=None if report is None else report[index - 1])
         name = os.path.join(out_dir, f"{surface_name(surface, index)}.{fmt}")
         figure.savefig(name, format=fmt)
-        written.append((name, figure))
+        written.append(name)
+        # A figure's artists refer to one another: only the cycle collector frees them. The
+        # young generations hold this figure alone, and are quick to go through.
+        del figure
+        gc.collect(1)
     return written
 
 

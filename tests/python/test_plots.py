@@ -164,6 +164,42 @@ class Charts(TempDirTest):
         with open(self.path("plots", "set_1.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
+    def test_figures_are_let_go_and_sets_chosen(self):
+        import gc
+        import weakref
+
+        made = []
+
+        def tracked(*args, **kwargs):
+            figure = surface_figure(*args, **kwargs)
+            made.append(weakref.ref(figure))
+            return figure
+
+        surface_figure = vantrel.plots.surface_figure
+        with mock.patch.object(vantrel.plots, "surface_figure", tracked):
+            names = vantrel.plot_surfaces(self.run_.surface_path, self.path("all"))
+        gc.collect()
+        self.assertEqual(len(made), 6)
+        self.assertEqual([ref() for ref in made], [None] * 6)
+        self.assertEqual(names, [self.path("all", f"set_{n}.png") for n in range(1, 7)])
+        # (--sets, the figures written, or the error)
+        cases = [("1,3,5-6", ["set_1.png", "set_3.png", "set_5.png", "set_6.png"]),
+                 ("4", ["set_4.png"]),
+                 ("2-3,3", ["set_2.png", "set_3.png"]),
+                 ("6,9", "vantrel: no free-surface table for set 9 in "),
+                 ("3-1", "--sets: 3-1 is not a set number or a range A-B of them"),
+                 ("x", "--sets: x is not a set number")]
+        for index, (chosen, expected) in enumerate(cases):
+            with self.subTest(chosen):
+                result = self.command("plot", self.run_.surface_path, "--out", f"p{index}",
+                                      "--sets", chosen)
+                if isinstance(expected, str):
+                    self.assertIn(expected, result.stderr)
+                    self.assertNotEqual(result.returncode, 0)
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(sorted(os.listdir(self.path(f"p{index}"))), expected)
+
     def test_command_errors_are_one_line(self):
         self.write("bad.fs", "\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n0.5 0.3 oops\n")
         cases = [
