@@ -15,6 +15,28 @@ if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is s
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 RESULTS = ("qc_kh", "qci_kh", "hf_h", "qd_kh")
+MEANINGS = {
+    "L_h": "length of the cell, relative to h",
+    "B_h": "width of the drain at the start of the cell, relative to h",
+    "L1_L": "position of the intermediate drain, as a share of the cell's length L",
+    "b_h": "width of the intermediate drain, relative to h",
+    "h1_h": "level of the intermediate drain, relative to h",
+    "L1_h": "position of the intermediate drain, relative to h (L1/L times L/h)",
+    "qc_kh": "discharge qc divided by k h, k the hydraulic conductivity",
+    "qci_kh": "share of the discharge taken along the intermediate drain, divided by k h (0 "
+              "when F lies between C and E)",
+    "hf_h": "height of point F relative to h",
+    "qd_kh": "discharge of the GHI part divided by k h",
+    "accuracy": "share of an integral that its last piece may add (A)",
+    "seepage_accuracy": "relative change of the discharges that ends the outer iteration (S)",
+    "max_main_iterations": "outer passes per set at most (I)",
+    "points": "Simpson intervals per piece (P)",
+    "surface_points": "intervals of each free-surface table (N)",
+    "trace": "nonzero writes the trace file (T)",
+    "free_surfaces": "nonzero writes the free-surface tables (F)",
+    "comparison": "nonzero writes the comparison case without the intermediate drain (W)",
+    "failed": "the solver gave up on the set: its results are NaN",
+}
 # What run.data adds to the deck's columns: a column of the user's own may not take them.
 ADDED = ("set", "L1_h") + RESULTS + ("failed", "reason")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",

@@ -44,6 +44,11 @@ def count_sets(text, input_name, binary=None):
     return int(out)
 
 
+def program_version(binary=None):
+    """The --version line of this machine's vantrel."""
+    return process.version(find_binary(binary))
+
+
 def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=None):
     """Runs sets first..last (last None: to the end) on this machine's vantrel.
 
@@ -144,6 +149,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     pieces = [client.submit(_input_text, text[i:i + _PIECE], key=f"vantrel-piece-{i}-{token}")
               for i in range(0, len(text), _PIECE)] or [b""]
     shared = client.submit(_input_text, *pieces, key=f"vantrel-input-{token}")
+    version = client.submit(program_version, binary, key=f"vantrel-version-{token}")
     try:
         count = client.submit(count_sets, shared, input_name, binary,
                               key=f"vantrel-count-{token}").result(timeout)
@@ -210,4 +216,5 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     _write_atomically(_merge(used, paths))
     stdout = process.decode(b"".join(r["stdout"] for r in used))
     stderr = process.decode(b"".join(r["stderr"] for r in used))
-    return check(Run(used[-1]["status"], stdout, stderr, *paths, deck=deck))
+    return check(Run(used[-1]["status"], stdout, stderr, *paths, deck=deck,
+                     version=version.result()))

@@ -29,6 +29,21 @@ def seconds(value):
     return float(value)
 
 
+_VERSIONS = {}
+
+
+def version(program):
+    """The first line of program --version (None when it gives none), asked once per build."""
+    status = os.stat(program)
+    key = (program, status.st_size, status.st_mtime_ns)
+    if key not in _VERSIONS:
+        result = subprocess.run([program, "--version"], stdin=subprocess.DEVNULL,
+                                capture_output=True, check=False)
+        lines = decode(result.stdout).splitlines()
+        _VERSIONS[key] = lines[0].strip() if result.returncode == 0 and lines else None
+    return _VERSIONS[key]
+
+
 def decode(data):
     """The text of the program's console bytes; surrogateescape keeps every byte, so text and
     bytes convert back exactly."""

@@ -14,7 +14,8 @@ except ImportError:  # Windows
     fcntl = None
 
 from . import process
-from .deck import Deck
+from .deck import LABELS, MEANINGS, RATIOS, RESULTS, Deck
+from .settings import SETTINGS
 from .readers import read_dat, read_fs, read_out, read_trc, surface_frame
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
@@ -165,8 +166,9 @@ class Run:
     """
 
     def __init__(self, status, stdout, stderr, input_path, report_path, data_path,
-                 surface_path, trace_path, deck=None):
+                 surface_path, trace_path, deck=None, version=None):
         self.status, self.stdout, self.stderr = status, stdout, stderr
+        self.version = version  # the program's --version line, when known
         self.input_path, self.report_path, self.data_path = input_path, report_path, data_path
         self.surface_path = surface_path
         # The program creates the trace file only when a setting line switches tracing on.
@@ -257,25 +259,55 @@ class Run:
         """Every free-surface table as one long DataFrame: set, table, x, y."""
         return surface_frame(self.surfaces)
 
-    def to_xarray(self, variables=("qc_kh", "qci_kh", "hf_h", "qd_kh")):
-        """The results of a full sweep as an xarray.Dataset over the ratios that vary.
+    def to_xarray(self, variables=RESULTS):
+        """The results of a sweep as an xarray.Dataset over the ratios and settings that vary.
 
-        Needs xarray; raises ValueError when the sets are not a full cartesian product.
+        Parameters
+        ----------
+        variables : sequence of str
+            Columns of data to hold, besides failed and set.
+
+        Returns
+        -------
+        xarray.Dataset
+            One dimension per ratio or setting that varies, its values sorted. A point of the
+            grid without a set (a sweep that skipped invalid combinations, say) holds NaN,
+            failed False and set 0. Every variable and dimension has the attributes
+            long_name (qc/kh), units ("1" for the ratios and results) and description; the
+            Dataset has program (the version line of the program that ran), holes (the
+            points without a set) and the ratios and settings that are the same in every set.
+
+        Raises
+        ------
+        ValueError
+            Nothing varies, or two sets lie at the same point of the grid. Needs xarray.
         """
         import xarray
 
         data = self.data
-        varying = [n for n in ("L_h", "B_h", "L1_L", "b_h", "h1_h") if data[n].nunique() > 1]
+        inputs = [n for n in RATIOS + tuple(SETTINGS) if n in data.columns]
+        varying = [n for n in inputs if data[n].nunique() > 1]
         if not varying:
-            raise ValueError("no ratio varies between the sets")
-        size = 1
-        for name in varying:
-            size *= data[name].nunique()
-        if size != len(data) or data.duplicated(varying).any():
-            raise ValueError(f"the sets are not a full sweep over {', '.join(varying)}: "
-                             f"{len(data)} sets for {size} combinations")
-        table = data.set_index(varying)[list(variables) + ["failed"]]
-        return xarray.Dataset.from_dataframe(table)
+            raise ValueError("no ratio or setting varies between the sets")
+        twice = data.duplicated(varying, keep=False)
+        if twice.any():
+            first = data[twice].iloc[0]
+            same = data.index[twice & (data[varying] == first[varying]).all(axis=1)]
+            raise ValueError(f"sets {same[0]} and {same[1]} are at the same "
+                             f"{', '.join(varying)}: one value per point of the grid is needed "
+                             f"(pass a sweep, or aggregate the data first)")
+        table = data.reset_index().set_index(varying)[list(variables) + ["failed", "set"]]
+        dataset = xarray.Dataset.from_dataframe(table)
+        holes = int(dataset["set"].isnull().sum())
+        # A point without a set: no result, no failure, no set number.
+        dataset["failed"] = dataset["failed"].fillna(False).astype(bool)
+        dataset["set"] = dataset["set"].fillna(0).astype("int64")
+        for name in list(dataset.variables):
+            dataset[name].attrs.update(_attributes(name))
+        dataset["set"].attrs["description"] = "the set's number in the run; 0: no set here"
+        fixed = {n: data[n].iloc[0].item() for n in inputs if n not in varying}
+        dataset.attrs.update(program=self.version or "unknown", holes=holes, **fixed)
+        return dataset
 
     def _last_unsaved(self):
         return bool(self.console.saved) and not self.console.saved[-1]
@@ -301,6 +333,16 @@ class Run:
 
     def __repr__(self):
         return f"<vantrel.Run status {self.status}, {self.data_path}>"
+
+
+def _attributes(name):
+    """long_name, units and description of a column, as far as the package knows them."""
+    attributes = {"long_name": LABELS.get(name, name)}
+    if name in LABELS:
+        attributes["units"] = "1"  # every ratio and result is dimensionless
+    if name in MEANINGS:
+        attributes["description"] = MEANINGS[name]
+    return attributes
 
 
 def _remove_outputs(paths, input_path):

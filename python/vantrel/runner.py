@@ -58,5 +58,5 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         raise timed_out(timeout, expired.stdout, expired.stderr, paths, deck) from None
     finally:
         meter.close()
-    return check(Run(status, process.decode(stdout), process.decode(stderr), *paths, deck=deck),
-                 meter)
+    return check(Run(status, process.decode(stdout), process.decode(stderr), *paths, deck=deck,
+                     version=process.version(program)), meter)

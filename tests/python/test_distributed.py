@@ -52,6 +52,7 @@ class Distributed(TempDirTest):
 
     def assert_same_run(self, local, remote):
         self.assertEqual((remote.stdout, remote.stderr), (local.stdout, local.stderr))
+        self.assertEqual(remote.version, local.version)
         self.assertEqual(sorted(local.paths), sorted(remote.paths))
         for ext, path in local.paths.items():
             self.assertEqual(read_bytes(remote.paths[ext]), read_bytes(path), ext)

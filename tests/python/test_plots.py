@@ -1,11 +1,15 @@
 """Design charts and free-surface figures, through the API and the command line."""
 
+import contextlib
+import io
 import os
 import subprocess
 import sys
 from unittest import mock
 
 from support import FAILING, PACKAGE_DIR, QUICK, SET, TempDirTest, vantrel
+
+import vantrel.__main__
 
 
 def curves(figure):
@@ -24,6 +28,16 @@ class Charts(TempDirTest):
         deck.change_settings(**FAILING).add_set(**SET)
         self.run_ = vantrel.run(deck, workdir=self.dir)
         self.assertEqual(int(self.run_.data["failed"].sum()), 1)
+
+    def main(self, *args):
+        """The command run in this process (quicker than a new one): (status, stderr)."""
+        stderr = io.StringIO()
+        with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(stderr):
+            try:
+                status = vantrel.__main__.main(list(args))
+            except SystemExit as end:
+                status = end.code
+        return status, stderr.getvalue()
 
     def command(self, *args):
         environment = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
@@ -191,14 +205,15 @@ class Charts(TempDirTest):
                  ("x", "--sets: x is not a set number")]
         for index, (chosen, expected) in enumerate(cases):
             with self.subTest(chosen):
-                result = self.command("plot", self.run_.surface_path, "--out", f"p{index}",
-                                      "--sets", chosen)
+                out = self.path(f"p{index}")
+                status, stderr = self.main("plot", self.run_.surface_path, "--out", out,
+                                           "--sets", chosen)
                 if isinstance(expected, str):
-                    self.assertIn(expected, result.stderr)
-                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(expected, stderr)
+                    self.assertNotEqual(status, 0)
                     continue
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(sorted(os.listdir(self.path(f"p{index}"))), expected)
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(sorted(os.listdir(out)), expected)
 
     def test_command_errors_are_one_line(self):
         self.write("bad.fs", "\n\nSet No. 1\nx/L     (1-y/h)\n0.0   1.0\n0.5 0.3 oops\n")

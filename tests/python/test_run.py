@@ -151,16 +151,39 @@ class TidyData(TempDirTest):
         self.assertEqual(surfaces.groupby(["set", "table"], observed=True).size().tolist(),
                          [12, 6] * 4)
         self.assertEqual(surfaces.iloc[0][["x", "y"]].tolist(), [0.0, 1.0])
+
+    def test_a_sweep_as_an_array_over_ratios_and_settings_holes_and_all(self):
         try:
             import xarray  # noqa: F401
         except ImportError:
             self.skipTest("xarray is not installed")
+        # b/h = 3 does not fit a cell of L/h = 2: a hole in the grid.
+        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(
+            L_h=[2, 10], B_h=1, L1_L=0.5, b_h=[1, 3], h1_h=0.5, points=[20, 30], invalid="skip"))
+        run = vantrel.run(deck, workdir=self.dir)
         array = run.to_xarray()
-        self.assertEqual(dict(array.sizes), {"L_h": 2, "L1_L": 2})
-        self.assertEqual(float(array["qc_kh"].sel(L_h=20, L1_L=0.5)),
-                         run.data.loc[4, "qc_kh"])
-        with self.assertRaisesRegex(ValueError, "not a full sweep over L_h, L1_L: 3 sets for 4"):
-            vantrel.Run.to_xarray(mock.Mock(data=run.data.iloc[:3]))
+        self.assertEqual(dict(array.sizes), {"L_h": 2, "b_h": 2, "points": 2})
+        point = dict(L_h=10, b_h=3, points=30)
+        self.assertEqual(float(array["qc_kh"].sel(point)), run.data.loc[6, "qc_kh"])
+        self.assertEqual(int(array["set"].sel(point)), 6)
+        hole = array.sel(L_h=2, b_h=3)
+        self.assertTrue(hole["qc_kh"].isnull().all())
+        self.assertEqual((hole["set"].values.tolist(), hole["failed"].values.tolist()),
+                         ([0, 0], [False, False]))
+        self.assertEqual(array["failed"].dtype, bool)
+        self.assertEqual((array["qc_kh"].attrs["long_name"], array["qc_kh"].attrs["units"]),
+                         ("qc/kh", "1"))
+        self.assertIn("discharge", array["qc_kh"].attrs["description"])
+        self.assertEqual(array["b_h"].attrs["long_name"], "b/h")
+        version = self.run_program("--version").stdout.strip()
+        self.assertEqual(array.attrs["program"], version)
+        self.assertEqual((array.attrs["B_h"], array.attrs["accuracy"], array.attrs["holes"]),
+                         (1.0, 0.01, 2))
+        twice = vantrel.run(vantrel.Deck(**QUICK).add_sets([SET, SET, dict(SET, L_h=20)]),
+                            workdir=self.path("twice"))
+        with self.assertRaisesRegex(ValueError, "sets 1 and 2 are at the same L_h: one value "
+                                                "per point of the grid"):
+            twice.to_xarray()
 
     def test_rejected_sets_are_listed_and_numbers_kept(self):
         text = "[P 20\n[A 0.01\n[N 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5\n20 1 0.5 1 0.5\n0 1 1 1 1\n"
