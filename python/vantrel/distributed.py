@@ -8,7 +8,7 @@ import uuid
 
 from . import process
 from .program import (EXTENSIONS, Run, VantrelError, check, find_binary, output_names,
-                      prepare, timed_out)
+                      place)
 
 # Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000
@@ -46,7 +46,7 @@ def count_sets(text, input_name, binary=None):
 
 def program_version(binary=None):
     """The --version line of this machine's vantrel."""
-    return process.version(find_binary(binary))
+    return process.version(process.stamp(find_binary(binary)))
 
 
 def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=None):
@@ -122,7 +122,7 @@ def _merge(used, paths):
 
 def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary=None,
                     chunk_sets: int = None, name: str = "run", progress=True,
-                    timeout: float = None) -> "Run":
+                    timeout: float = None, keep: bool = False) -> "Run":
     """Runs a Deck or input file on a Dask cluster in chunks of sets; returns a Run.
 
     The files and console text are byte for byte those of a local run. Each chunk runs on a
@@ -131,16 +131,21 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     status 1, as the whole run would, and raises VantrelError; a chunk lost or failed on the
     cluster raises VantrelError and leaves no merged file. timeout (seconds for the whole
     run) raises RunTimeout, with the files of the chunks finished in order written as partial
-    files. progress as for run().
+    files (set aside as NAME.EXT.partial). progress, workdir and keep as for run().
     """
-    from distributed import wait
-
     jobs = process.jobs_option(jobs)
     if chunk_sets is not None:
         chunk_sets = process.whole("chunk_sets", chunk_sets)
     timeout = process.seconds(timeout)
+    with place(deck_or_path, workdir, name, keep) as where:
+        return _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
+
+
+def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout):
+    from distributed import wait
+
     deadline = None if timeout is None else time.monotonic() + timeout
-    _, _, paths, deck = prepare(deck_or_path, workdir, name)
+    paths = where.paths
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
     token = uuid.uuid4().hex
@@ -149,13 +154,12 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     pieces = [client.submit(_input_text, text[i:i + _PIECE], key=f"vantrel-piece-{i}-{token}")
               for i in range(0, len(text), _PIECE)] or [b""]
     shared = client.submit(_input_text, *pieces, key=f"vantrel-input-{token}")
-    version = client.submit(program_version, binary, key=f"vantrel-version-{token}")
     try:
         count = client.submit(count_sets, shared, input_name, binary,
                               key=f"vantrel-count-{token}").result(timeout)
     except Exception as error:
         if deadline is not None and time.monotonic() >= deadline:
-            raise timed_out(timeout, b"", b"", paths, deck) from None
+            raise where.timed_out(timeout, b"", b"") from None
         raise _on_cluster(error, "counting the sets") from error
     if chunk_sets is None:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
@@ -211,10 +215,14 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
             used.append(result)
         _write_atomically(_merge(used, paths))
         stdout = b"".join(r["stdout"] for r in used)
-        raise timed_out(timeout, stdout, b"".join(r["stderr"] for r in used), paths, deck)
+        raise where.timed_out(timeout, stdout, b"".join(r["stderr"] for r in used))
     used = results if stop is None else results[: stop + 1]
     _write_atomically(_merge(used, paths))
-    stdout = process.decode(b"".join(r["stdout"] for r in used))
-    stderr = process.decode(b"".join(r["stderr"] for r in used))
-    return check(Run(used[-1]["status"], stdout, stderr, *paths, deck=deck,
-                     version=version.result()))
+    stdout = b"".join(r["stdout"] for r in used)
+    stderr = b"".join(r["stderr"] for r in used)
+    try:
+        version = client.submit(program_version, binary,
+                                key=f"vantrel-version-{token}").result(10)
+    except Exception:  # the version is a note on the results, not worth failing the run
+        version = None
+    return check(where.run(used[-1]["status"], stdout, stderr, version))

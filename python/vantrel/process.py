@@ -1,5 +1,6 @@
 """Starting the program: one process layer for local runs and for chunks on a cluster."""
 
+import contextlib
 import numbers
 import os
 import signal
@@ -29,25 +30,58 @@ def seconds(value):
     return float(value)
 
 
-_VERSIONS = {}
-
-
-def version(program):
-    """The first line of program --version (None when it gives none), asked once per build."""
+def stamp(program):
+    """The program's path, size and time of change: which build it is."""
     status = os.stat(program)
-    key = (program, status.st_size, status.st_mtime_ns)
-    if key not in _VERSIONS:
-        result = subprocess.run([program, "--version"], stdin=subprocess.DEVNULL,
-                                capture_output=True, check=False)
-        lines = decode(result.stdout).splitlines()
-        _VERSIONS[key] = lines[0].strip() if result.returncode == 0 and lines else None
-    return _VERSIONS[key]
+    return program, status.st_size, status.st_mtime_ns
+
+
+_VERSIONS = {}  # by stamp: each build is asked once
+
+
+def version(build):
+    """The first line of --version of the build a stamp names, or None when the file has
+    changed since or gives none."""
+    if build not in _VERSIONS:
+        try:
+            same = stamp(build[0]) == build
+            result = subprocess.run([build[0], "--version"], stdin=subprocess.DEVNULL,
+                                    capture_output=True, check=False, timeout=10) if same else None
+        except (OSError, subprocess.TimeoutExpired):
+            result = None
+        lines = decode(result.stdout).splitlines() if result and result.returncode == 0 else []
+        _VERSIONS[build] = lines[0].strip() if lines else None
+    return _VERSIONS[build]
 
 
 def decode(data):
     """The text of the program's console bytes; surrogateescape keeps every byte, so text and
     bytes convert back exactly."""
     return data.decode("utf-8", errors="surrogateescape")
+
+
+class Terminated(SystemExit):
+    """SIGTERM came while the program ran: the run is stopped and its files set aside before
+    the interpreter ends, with status 143 as a shell tells a SIGTERM."""
+
+
+@contextlib.contextmanager
+def _sigterm_raises():
+    # Only where SIGTERM would end the interpreter at once (its default, in the main thread,
+    # the only one that may set handlers), and only while the program runs.
+    if threading.current_thread() is not threading.main_thread() or \
+            signal.getsignal(signal.SIGTERM) is not signal.SIG_DFL:
+        yield
+        return
+
+    def stop(signum, frame):
+        raise Terminated(128 + signum)
+
+    signal.signal(signal.SIGTERM, stop)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
 class Expired(Exception):
@@ -64,6 +98,11 @@ def execute(command, cwd, timeout=None, on_sets=None):
     on_sets(n) is called from a reader thread with the count of set lines seen on standard
     output so far, as they come. At the deadline the process is killed and Expired raised.
     """
+    with _sigterm_raises():
+        return _execute(command, cwd, timeout, on_sets)
+
+
+def _execute(command, cwd, timeout, on_sets):
     # A session of its own, so that a stop ends whatever the program started too.
     process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,

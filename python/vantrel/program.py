@@ -1,12 +1,15 @@
 """What every run of the program shares, here or on a cluster: finding the executable, the
 input prepared, the errors, and the Run that comes back with the checks of its files."""
 
+import contextlib
 import functools
+import hashlib
 import os
 import re
 import shutil
 import tempfile
 import warnings
+import weakref
 
 try:
     import fcntl
@@ -16,7 +19,7 @@ except ImportError:  # Windows
 from . import process
 from .deck import LABELS, MEANINGS, RATIOS, RESULTS, Deck
 from .settings import SETTINGS
-from .readers import read_dat, read_fs, read_out, read_trc, surface_frame
+from .readers import Snapshot, read_dat, read_fs, read_out, read_trc, surface_frame
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
 CLOSING = "\nNo More Input Sets.\n\a\a"
@@ -27,12 +30,14 @@ _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+
 class VantrelError(RuntimeError):
     """The program ended with status 1, could not be run, or left files that are not a run's.
 
-    Carries the program's message and output: status, stdout, stderr and the Run.
+    Carries the program's message and output: status, stdout, stderr and the Run; partial
+    lists the files of a run that did not finish, set aside as NAME.EXT.partial.
     """
 
-    def __init__(self, message, status=None, stdout="", stderr="", run=None):
+    def __init__(self, message, status=None, stdout="", stderr="", run=None, partial=()):
         super().__init__(message)
         self.status, self.stdout, self.stderr, self.run = status, stdout, stderr, run
+        self.partial = list(partial)
 
 
 class ExecutableNotFound(VantrelError, FileNotFoundError):
@@ -41,11 +46,7 @@ class ExecutableNotFound(VantrelError, FileNotFoundError):
 
 class RunTimeout(VantrelError, TimeoutError):
     """The run did not finish within its timeout and was stopped; partial lists the files it
-    left incomplete."""
-
-    def __init__(self, message, partial=(), **kwargs):
-        super().__init__(message, **kwargs)
-        self.partial = list(partial)
+    left incomplete, set aside under the names NAME.EXT.partial."""
 
 
 class VantrelWarning(UserWarning):
@@ -139,47 +140,118 @@ class Console:
         return dict(zip(unsaved, self.errors))
 
 
-def _count_blocks(path):
-    """The report blocks of a .out file, read in pieces so that memory stays small."""
-    count, tail, marker = 0, b"", b"\n*****\n"
-    with open(path, "rb") as f:
-        for piece in iter(lambda: f.read(1 << 24), b""):
-            window = tail + piece
-            count += window.count(marker)
-            tail = window[-(len(marker) - 1):]
-    return count
+_BLOCK = b"\n*****\n"  # the start of a report block
 
 
-def _count_lines(path):
-    count = 0
-    with open(path, "rb") as f:
-        for piece in iter(lambda: f.read(1 << 24), b""):
-            count += piece.count(b"\n")
-    return count
+class _Fingerprint:
+    """A file's size and SHA-256, taken in pieces so that memory stays small; also the
+    lines (of a .dat) or report blocks (of a .out) counted on the way, and the whole bytes
+    where asked to keep them."""
+
+    def __init__(self, path, keep=False):
+        digest, self.size, self.lines, self.blocks, tail = hashlib.sha256(), 0, 0, 0, b""
+        pieces = []
+        with open(path, "rb") as f:
+            for piece in iter(lambda: f.read(1 << 24), b""):
+                digest.update(piece)
+                self.size += len(piece)
+                self.lines += piece.count(b"\n")
+                # A block's start may lie across two pieces.
+                self.blocks += piece.count(_BLOCK) + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK)
+                tail = piece[-(len(_BLOCK) - 1):]
+                if keep:
+                    pieces.append(piece)
+        self.sha256 = digest.hexdigest()
+        self.data = b"".join(pieces) if keep else None
+
+    def matches(self, data):
+        return len(data) == self.size and hashlib.sha256(data).hexdigest() == self.sha256
 
 
 class Run:
     """A finished run: status, console text, the output files and their contents.
 
-    data, sets, surfaces and trace are read from the files when first used. deck is the
-    Deck that ran (an input file read as the program reads it), or None.
+    When the run ends, the data file is read and the other files fingerprinted (size and
+    SHA-256): data comes from what this run wrote, and sets, surfaces and trace, read when
+    first used, from files checked to be still what it wrote (VantrelError if not). deck
+    is the Deck that ran (an input file read as the program reads it), or None. A run
+    without a workdir has a temporary directory, removed with the Run or by close() unless
+    kept (run(keep=True)).
     """
 
     def __init__(self, status, stdout, stderr, input_path, report_path, data_path,
                  surface_path, trace_path, deck=None, version=None):
         self.status, self.stdout, self.stderr = status, stdout, stderr
-        self.version = version  # the program's --version line, when known
+        self._version = version
+        self._build = None  # the stamp of the program that ran here, asked when needed
         self.input_path, self.report_path, self.data_path = input_path, report_path, data_path
         self.surface_path = surface_path
         # The program creates the trace file only when a setting line switches tracing on.
         self.trace_path = trace_path if os.path.exists(trace_path) else None
         self.deck = deck
         self.console = Console(stdout, stderr)
+        self.workdir = os.path.dirname(os.path.abspath(report_path))
+        self._outputs = (report_path, data_path, surface_path, trace_path)
+        self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
+        self._unfinished = None  # why the run did not finish, when it did not
+        self._remove = None  # the finalizer that removes a temporary directory
+
+    @property
+    def version(self):
+        """The --version line of the program that ran (None when unknown, or when its file
+        has changed since the run)."""
+        if self._version is None and self._build is not None:
+            self._version, self._build = process.version(self._build), None
+        return self._version
+
+    def _seal(self):
+        """Reads the data file and fingerprints the others, as the run left them."""
+        self._files = {}
+        for path in (self.report_path, self.data_path, self.surface_path, self.trace_path):
+            if path is not None and os.path.isfile(path):
+                self._files[path] = _Fingerprint(path, keep=path == self.data_path)
+
+    def _read(self, path):
+        """The file as this run wrote it (a Snapshot), or VantrelError."""
+        def fail(message):
+            raise VantrelError(message, self.status, self.stdout, self.stderr, self)
+
+        if self._unfinished is not None:
+            fail(f"the run did not finish ({self._unfinished}): its files are not a finished "
+                 f"run's")
+        if self._files is None:
+            return path  # a Run made by hand: its files as they are
+        known = self._files.get(path)
+        if known is None:
+            fail(f"the run wrote no {path}")
+        if known.data is not None:
+            return Snapshot(path, known.data)
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            data = None
+        if data is None or not known.matches(data):
+            fail(f"{path} has changed since the run ended: it is not this run's file any more "
+                 f"(another run with this name in this directory?)")
+        return Snapshot(path, data)
+
+    def close(self):
+        """Removes the run's temporary directory now (nothing for a workdir or a kept one);
+        what was read stays."""
+        if self._remove is not None:
+            self._remove()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
     @functools.cached_property
     def printed(self):
         """The data file as the program printed it (read_dat): 6 digits, one row per set."""
-        return read_dat(self.data_path)
+        return read_dat(self._read(self.data_path))
 
     @functools.cached_property
     def data(self):
@@ -248,12 +320,14 @@ class Run:
         """The report, one SetReport per set."""
         inputs = self._inputs()
         points = None if inputs is None else list(inputs["surface_points"])
-        return read_out(self.report_path, surface_points=points, cut_last=self._last_unsaved())
+        return read_out(self._read(self.report_path), surface_points=points,
+                        cut_last=self._last_unsaved())
 
     @functools.cached_property
     def surfaces(self):
         """The free surfaces, one Surface per set (empty tables where a set wrote none)."""
-        return read_fs(self.surface_path, report=self.sets, cut_last=self._last_unsaved())
+        return read_fs(self._read(self.surface_path), report=self.sets,
+                       cut_last=self._last_unsaved())
 
     def surface_frame(self):
         """Every free-surface table as one long DataFrame: set, table, x, y."""
@@ -315,7 +389,7 @@ class Run:
     @functools.cached_property
     def trace(self):
         """The trace, one Trace per traced set; empty when tracing was never on."""
-        return read_trc(self.trace_path) if self.trace_path else []
+        return read_trc(self._read(self.trace_path)) if self.trace_path else []
 
     @property
     def failed(self):
@@ -346,9 +420,10 @@ def _attributes(name):
 
 
 def _remove_outputs(paths, input_path):
-    # Only the run's own output names: an earlier run's files must not pass for this one's.
-    # A file whose lock a running vantrel holds is that run's, and stays.
-    for path in paths:
+    # Only the run's own output names (and what an unfinished run of them set aside): an
+    # earlier run's files must not pass for this one's. A file whose lock a running vantrel
+    # holds is that run's, and stays.
+    for path in [q for p in paths for q in (p, p + PARTIAL)]:
         if os.path.abspath(path) != os.path.abspath(input_path) and os.path.isfile(path):
             with open(path, "rb") as f:
                 try:
@@ -361,60 +436,166 @@ def _remove_outputs(paths, input_path):
                 os.remove(path)
 
 
-def prepare(deck_or_path, workdir, name):
-    """Writes a deck (or places an input file) for a run; returns (cwd, input arguments, paths,
-    deck).
+PARTIAL = ".partial"  # what an unfinished run's files are renamed to end in
 
-    The program runs in cwd with names relative to it, so its messages name the files the
-    same way wherever it runs. The run's output files are removed first. deck is the Deck,
-    or the input file read as the program reads it.
+
+def set_aside(paths):
+    """Renames the files of a run that did not finish to NAME.EXT.partial, so that no reader
+    takes them for a finished run's; returns the new paths."""
+    partial = []
+    for path in paths:
+        if os.path.isfile(path):
+            os.replace(path, path + PARTIAL)
+            partial.append(path + PARTIAL)
+    return partial
+
+
+class _Lock:
+    """.NAME.lock in the run's directory, locked (flock) for the run's life: a second run of
+    the same name there at once, in a thread or another process, is refused. Removed at the
+    end; a run that finds the file it locked removed meanwhile locks the new one."""
+
+    def __init__(self, directory, name):
+        self.path, self.handle = os.path.join(directory, f".{name}.lock"), None
+        if fcntl is None:
+            return  # Windows: no lock
+        while True:
+            try:
+                handle = os.open(self.path, os.O_RDWR | os.O_CREAT, 0o644)
+            except OSError:
+                return  # a directory it cannot write: the program will say so in its words
+            try:
+                fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                os.close(handle)
+                raise VantrelError(f"{directory} is in use by another run named {name}: its "
+                                   f"files would be those of both (give each run a workdir or "
+                                   f"a name of its own)") from None
+            except OSError:
+                os.close(handle)
+                return  # a file system without locks
+            try:
+                if os.path.samestat(os.fstat(handle), os.stat(self.path)):
+                    self.handle = handle
+                    return
+            except FileNotFoundError:
+                pass
+            os.close(handle)
+
+    def release(self):
+        if self.handle is not None:
+            # Removed while locked: a run waiting on this file finds it gone and tries again.
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(self.path)
+            os.close(self.handle)
+            self.handle = None
+
+
+class Place:
+    """Where a run writes, taken for the run's life: the directory (cwd) locked, the input in
+    place, the run's output names cleared.
+
+    The program runs in cwd with names relative to it (args), so its messages name the files
+    the same way wherever it runs. paths are the input and the four outputs; deck is the
+    Deck, or the input file read as the program reads it.
     """
-    if isinstance(deck_or_path, (str, os.PathLike)):
-        input_path = os.path.abspath(os.fspath(deck_or_path))
-        if not os.path.isfile(input_path):
-            raise FileNotFoundError(f"no input file {input_path}")
-        cwd = os.path.abspath(workdir) if workdir is not None else os.path.dirname(input_path)
-        os.makedirs(cwd, exist_ok=True)
-        base = os.path.basename(input_path)
-        outputs = output_names(base)
-        if os.path.dirname(input_path) == cwd:
-            args = [base]
+
+    def __init__(self, deck_or_path, workdir, name, keep):
+        self.temporary = None  # a directory of the run's own, to remove with it
+        if isinstance(deck_or_path, (str, os.PathLike)):
+            input_path = os.path.abspath(os.fspath(deck_or_path))
+            if not os.path.isfile(input_path):
+                raise FileNotFoundError(f"no input file {input_path}")
+            cwd = os.path.abspath(workdir) if workdir is not None else os.path.dirname(input_path)
+            base = os.path.basename(input_path)
+        elif isinstance(deck_or_path, Deck):
+            if workdir is None:
+                workdir = tempfile.mkdtemp(prefix="vantrel-")
+                self.temporary = None if keep else workdir
+            cwd = os.path.abspath(workdir)
+            base = f"{name}.in"
+            input_path = os.path.join(cwd, base)
         else:
-            args = [input_path, *outputs]
-        deck = Deck.read(input_path)
-    elif isinstance(deck_or_path, Deck):
-        if workdir is None:
-            workdir = tempfile.mkdtemp(prefix="vantrel-")
-        cwd = os.path.abspath(workdir)
-        base = f"{name}.in"
-        input_path = os.path.join(cwd, base)
+            raise TypeError(f"run needs a Deck or the path of an input file, not "
+                            f"{type(deck_or_path).__name__}")
         os.makedirs(cwd, exist_ok=True)
-        deck_or_path.write(input_path)
         outputs = output_names(base)
-        args = [base]
-        deck = deck_or_path
-    else:
-        raise TypeError(f"run needs a Deck or the path of an input file, not "
-                        f"{type(deck_or_path).__name__}")
-    paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
-    _remove_outputs(paths[1:], input_path)
-    return cwd, args, paths, deck
+        self.cwd, self.lock = cwd, _Lock(cwd, os.path.splitext(outputs[0])[0])
+        try:
+            if isinstance(deck_or_path, Deck):
+                deck_or_path.write(input_path)
+                self.deck, self.args = deck_or_path, [base]
+            else:
+                self.deck = Deck.read(input_path)
+                here = os.path.dirname(input_path) == cwd
+                self.args = [base] if here else [input_path, *outputs]
+            self.paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
+            _remove_outputs(self.paths[1:], input_path)
+        except BaseException:
+            self.release(failed=True)
+            raise
+
+    def run(self, status, stdout, stderr, version=None, build=None):
+        """The Run of what the program left; it removes a temporary directory with it.
+        version is the program's --version line, or build the stamp to ask it of."""
+        result = Run(status, process.decode(stdout), process.decode(stderr), *self.paths,
+                     deck=self.deck, version=version)
+        result._build = build
+        if self.temporary is not None:
+            result._remove = weakref.finalize(result, shutil.rmtree, self.temporary,
+                                              ignore_errors=True)
+            self.temporary = None
+        return result
+
+    def timed_out(self, timeout, stdout, stderr):
+        """The RunTimeout of a run stopped at its deadline, its files set aside."""
+        result = self.run(None, stdout, stderr)
+        done = sum(result.console.saved)
+        return _unfinished(result, RunTimeout, f"vantrel did not finish within {timeout:g} s "
+                                               f"and was stopped after {done} saved sets")
+
+    def release(self, failed=False):
+        """Ends the run's hold; after a failure without a Run, a temporary directory goes."""
+        self.lock.release()
+        if failed and self.temporary is not None:
+            shutil.rmtree(self.temporary, ignore_errors=True)
 
 
-def timed_out(timeout, stdout, stderr, paths, deck):
-    """The RunTimeout of a run stopped at its deadline."""
-    result = Run(None, process.decode(stdout), process.decode(stderr), *paths, deck=deck)
-    partial = [p for p in paths[1:] if os.path.isfile(p)]
+@contextlib.contextmanager
+def place(deck_or_path, workdir, name, keep=False):
+    """A Place held for the run in the with block. An exception there (Ctrl-C, a SIGTERM
+    turned into one, a lost connection) sets the run's files aside: they are no finished
+    run's."""
+    where = Place(deck_or_path, workdir, name, keep)
+    try:
+        yield where
+    except VantrelError:
+        where.release(failed=True)
+        raise
+    except BaseException:
+        set_aside(where.paths[1:])
+        where.release(failed=True)
+        raise
+    where.release()
+
+
+def _unfinished(result, kind, message):
+    """The error of a run that did not finish, its files set aside and refused to readers."""
+    partial = set_aside(result._outputs)
+    result._unfinished = message
     names = ", ".join(os.path.basename(p) for p in partial) or "none"
-    done = sum(result.console.saved)
-    return RunTimeout(f"vantrel did not finish within {timeout:g} s and was stopped after "
-                      f"{done} saved sets; partial files: {names}", partial, status=None,
-                      stdout=result.stdout, stderr=result.stderr, run=result)
+    return kind(f"{message}; its files were set aside as {names}", result.status,
+                result.stdout, result.stderr, result, partial)
 
 
 def check(result, meter=None):
     """Returns the Run, or raises VantrelError when the program did not end normally or its
-    files are not those of the run."""
+    files are not those of the run. The files are read or fingerprinted first, as the
+    program left them."""
+    if result.status is not None and result.status < 0:
+        raise _unfinished(result, VantrelError,
+                          program_message(result.status, result.stdout, result.stderr))
+    result._seal()
     if result.status != 0:
         raise VantrelError(program_message(result.status, result.stdout, result.stderr),
                            result.status, result.stdout, result.stderr, result)
@@ -427,7 +608,7 @@ def check(result, meter=None):
         fail("vantrel ended with status 0 but without its closing message "
              "'No More Input Sets.': its files are not a finished run's")
     missing = [p for p in (result.report_path, result.data_path, result.surface_path)
-               if not os.path.isfile(p)]
+               if p not in result._files]
     if missing:
         fail(f"vantrel wrote no {', '.join(os.path.basename(p) for p in missing)}")
     if deck is not None and deck.traced != (result.trace_path is not None):
@@ -444,8 +625,8 @@ def check(result, meter=None):
                 warnings.warn(f"the program rejected the deck's set after set "
                               f"{entry['after_set']}: {entry['message']}", VantrelWarning,
                               stacklevel=3)
-    rows = _count_lines(result.data_path) - 1
-    blocks = _count_blocks(result.report_path)
+    rows = result._files[result.data_path].lines - 1
+    blocks = result._files[result.report_path].blocks
     if not rows == blocks == sets:
         fail(f"the files do not hold the run's {sets} sets: {rows} data lines, {blocks} "
              f"report blocks")

@@ -15,6 +15,7 @@ import functools
 import gc
 import itertools
 import operator
+import os
 import re
 import typing
 
@@ -39,14 +40,31 @@ class FormatError(ValueError):
     """A file is not, or not completely, what the program writes; names the file and line."""
 
     def __init__(self, path, line, message):
+        path = path.path if isinstance(path, Snapshot) else path
         where = f"{path}:{line}" if line else f"{path}"
         super().__init__(f"{where}: {message}")
         self.path, self.line = path, line
 
 
+class Snapshot(os.PathLike):
+    """A file's bytes as read once, under its path: a reader given one parses these bytes."""
+
+    def __init__(self, path, data):
+        self.path, self.data = os.fspath(path), data
+
+    def __fspath__(self):
+        return self.path
+
+    def __str__(self):
+        return self.path
+
+
 def _bytes(path):
-    with open(path, "rb") as f:
-        data = f.read()
+    if isinstance(path, Snapshot):
+        data = path.data
+    else:
+        with open(path, "rb") as f:
+            data = f.read()
     if not data.isascii():
         raise FormatError(str(path), 0, "not a text file written by vantrel")
     return data

@@ -1,11 +1,13 @@
 """run(): real runs of the program, the Run it returns, and the errors it raises."""
 
 import os
+import shutil
 from unittest import mock
 
 import numpy
 
-from support import FAILING, QUICK, SET, VANTREL, TempDirTest, fake_program, vantrel
+from support import (FAILING, PACKAGE_DIR, QUICK, SET, VANTREL, TempDirTest, fake_program,
+                     vantrel)
 
 
 class Runs(TempDirTest):
@@ -115,6 +117,152 @@ class OnlyWhatTheRunWrote(TempDirTest):
                     self.assertEqual(list(run.data["failed"]), [False, True])
 
 
+class OneRunAtATime(TempDirTest):
+    def test_a_loop_over_one_workdir_keeps_each_runs_results(self):
+        levels = (0.25, 0.5, 1)
+        runs = [vantrel.run(vantrel.Deck(**QUICK).add_sets(vantrel.sweep(
+                    L_h=[10, 20], B_h=1, L1_L=0.5, b_h=1, h1_h=h1)), workdir=self.dir)
+                for h1 in levels]
+        for h1, run in zip(levels, runs):
+            self.assertEqual(run.data["h1_h"].tolist(), [h1, h1])
+        self.assertEqual(len({tuple(run.data["qc_kh"]) for run in runs}), 3)
+        self.assertEqual(len(runs[-1].sets), 2)
+        # The earlier runs' files were written again since: refused, not read as theirs.
+        with self.assertRaisesRegex(vantrel.VantrelError, r"run.out has changed since the run "
+                                                          r"ended: it is not this run's"):
+            runs[0].sets
+        with open(runs[-1].surface_path, "a") as f:
+            f.write("\n")
+        with self.assertRaisesRegex(vantrel.VantrelError, "run.fs has changed since"):
+            runs[-1].surfaces
+
+    HOLD = "touch started; while [ ! -e go ]; do sleep 0.01; done; exec {} \"$@\"\n"
+    FIRST = ("import json, sys, vantrel\n"
+             "run = vantrel.run(vantrel.Deck(points=20, accuracy=0.01, surface_points=5)"
+             ".add_set(10, 1, 0.5, 1, 0.25), workdir=sys.argv[1], binary=sys.argv[2])\n"
+             "print(json.dumps(run.data['h1_h'].tolist()))\n")
+
+    def test_a_second_run_in_a_workdir_in_use_is_refused(self):
+        import json
+        import subprocess
+        import sys
+        import threading
+        import time
+
+        holding = fake_program(self.dir, "holding", self.HOLD.format(VANTREL))
+        for how in ("thread", "process"):
+            with self.subTest(how):
+                workdir = self.path(how)
+                os.mkdir(workdir)
+                go = os.path.join(workdir, "go")
+                self.addCleanup(lambda: os.path.exists(go) or open(go, "w").close())
+                if how == "thread":
+                    first = {}
+                    worker = threading.Thread(target=lambda: first.update(run=vantrel.run(
+                        vantrel.Deck(**QUICK).add_set(**dict(SET, h1_h=0.25)), workdir=workdir,
+                        binary=holding)))
+                    worker.start()
+                else:
+                    worker = subprocess.Popen([sys.executable, "-c", self.FIRST, workdir, holding],
+                                              cwd=workdir, stdout=subprocess.PIPE, text=True,
+                                              env=dict(os.environ, PYTHONPATH=PACKAGE_DIR))
+                while not os.path.exists(os.path.join(workdir, "started")):
+                    time.sleep(0.01)
+                with self.assertRaisesRegex(vantrel.VantrelError,
+                                            f"{workdir} is in use by another run named run"):
+                    vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=workdir)
+                other = vantrel.run(vantrel.Deck(**QUICK).add_set(**SET), workdir=workdir,
+                                    name="other")
+                self.assertEqual(other.data["h1_h"].tolist(), [0.5])
+                open(go, "w").close()
+                if how == "thread":
+                    worker.join()
+                    levels = first["run"].data["h1_h"].tolist()
+                else:
+                    levels = json.loads(worker.communicate()[0])
+                self.assertEqual(levels, [0.25])
+                self.assertFalse([n for n in os.listdir(workdir) if n.endswith(".lock")])
+
+
+class Unfinished(TempDirTest):
+    # The program's files are complete; then the run is stopped (or stops) before its end.
+    AFTER = "{} \"$@\" >/dev/null; touch started; {}\n"
+    PYTHON = ("import sys, vantrel\n"
+              "vantrel.run(vantrel.Deck(points=20, accuracy=0.01, surface_points=5)"
+              ".add_set(10, 1, 0.5, 1, 0.5), workdir=sys.argv[1], binary=sys.argv[2])\n")
+
+    def test_a_run_stopped_before_its_end_leaves_no_file_under_a_runs_name(self):
+        import signal
+        import subprocess
+        import sys
+        import time
+
+        deck = vantrel.Deck(**QUICK).add_set(**SET)
+        # (how it ends, the script after the program's run, the error, or the signal sent to
+        # the Python process that runs it)
+        cases = [("timeout", "sleep 30", "did not finish within 0.5 s and was stopped after 0 "
+                                         "saved sets; its files were set aside as run.out.partial, "
+                                         "run.dat.partial, run.fs.partial"),
+                 ("SIGTERM to the program", "kill -TERM $$",
+                  "vantrel was ended by signal 15; its files were set aside as run.out.partial"),
+                 ("SIGTERM to Python", "sleep 30", signal.SIGTERM),
+                 ("Ctrl-C", "sleep 30", signal.SIGINT)]
+        for how, script, end in cases:
+            with self.subTest(how):
+                workdir = self.path(how.replace(" ", "_"))
+                os.mkdir(workdir)
+                binary = fake_program(workdir, "stops", self.AFTER.format(VANTREL, script))
+                if isinstance(end, str):
+                    with self.assertRaises(vantrel.VantrelError) as caught:
+                        vantrel.run(deck, workdir=workdir, binary=binary, timeout=0.5)
+                    self.assertIn(end, str(caught.exception))
+                    self.assertEqual(caught.exception.partial, [
+                        os.path.join(workdir, f"run.{e}.partial") for e in ("out", "dat", "fs")])
+                    with self.assertRaisesRegex(vantrel.VantrelError, "the run did not finish"):
+                        caught.exception.run.data
+                else:
+                    python = subprocess.Popen([sys.executable, "-c", self.PYTHON, workdir, binary],
+                                              stderr=subprocess.DEVNULL,
+                                              env=dict(os.environ, PYTHONPATH=PACKAGE_DIR))
+                    while not os.path.exists(os.path.join(workdir, "started")):
+                        time.sleep(0.01)
+                    python.send_signal(end)
+                    self.assertNotEqual(python.wait(30), 0)
+                self.assertEqual(sorted(n for n in os.listdir(workdir) if n.startswith("run.")),
+                                 ["run.dat.partial", "run.fs.partial", "run.in",
+                                  "run.out.partial"])
+                with self.assertRaises(FileNotFoundError):
+                    vantrel.read_dat(os.path.join(workdir, "run.dat"))
+
+
+class TemporaryDirectories(TempDirTest):
+    def test_removed_with_the_run_unless_kept(self):
+        import gc
+
+        deck = vantrel.Deck(**QUICK).add_set(**SET)
+        run = vantrel.run(deck)
+        workdir = run.workdir
+        self.assertEqual(len(run.data), 1)
+        self.assertTrue(os.path.isfile(run.report_path))
+        del run
+        gc.collect()
+        self.assertFalse(os.path.exists(workdir))
+        with vantrel.run(deck) as run:
+            self.assertEqual(len(run.sets), 1)
+        self.assertFalse(os.path.exists(run.workdir))
+        kept = vantrel.run(deck, keep=True)
+        self.addCleanup(shutil.rmtree, kept.workdir, ignore_errors=True)
+        workdir = kept.workdir
+        kept.close()
+        del kept
+        gc.collect()
+        self.assertTrue(os.path.isfile(os.path.join(workdir, "run.out")))
+        # A named workdir is the user's: never removed.
+        named = vantrel.run(deck, workdir=self.path("named"))
+        named.close()
+        self.assertTrue(os.path.isfile(self.path("named", "run.out")))
+
+
 class TidyData(TempDirTest):
     def test_exact_inputs_settings_and_failed_sets_without_results(self):
         deck = vantrel.Deck(**QUICK).add_set(**dict(SET, L_h=100 / 3, L1_L=0.3))
@@ -204,7 +352,7 @@ class TidyData(TempDirTest):
 
 
 class Running(TempDirTest):
-    def test_a_timeout_names_the_partial_files(self):
+    def test_a_timeout_is_an_error_of_its_own(self):
         slow = fake_program(self.dir, "slow", f"{VANTREL} \"$@\" >/dev/null; printf 'For Input "
                                               f"Set No. 1 ...'; sleep 30\n")
         with self.assertRaises(vantrel.RunTimeout) as caught:
@@ -214,8 +362,6 @@ class Running(TempDirTest):
         self.assertIsInstance(error, vantrel.VantrelError)
         self.assertIsInstance(error, TimeoutError)
         self.assertIn("did not finish within 0.5 s", str(error))
-        self.assertIn("partial files: run.out, run.dat, run.fs", str(error))
-        self.assertEqual(error.partial, [self.path("w", f"run.{e}") for e in ("out", "dat", "fs")])
 
     def test_numpy_integers_and_whole_numbers(self):
         deck = vantrel.Deck(**dict(QUICK, points=numpy.int64(20))).add_sets([SET] * 3)
