@@ -8,6 +8,7 @@ import textwrap
 import typing
 
 from .inputs import read_input
+from .records import Records
 from .settings import DEFAULTS, SETTINGS, check_settings, plain, whole
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
@@ -166,7 +167,7 @@ class Deck:
     @property
     def sets(self) -> list:
         """The input sets, as dicts of the five ratios, in order."""
-        return [dict(zip(RATIOS, values)) for values in self._sets]
+        return Records(dict(zip(RATIOS, values)) for values in self._sets)
 
     def __len__(self) -> int:
         return len(self._sets)

@@ -406,7 +406,14 @@ class Run:
         return paths
 
     def __repr__(self):
-        return f"<vantrel.Run status {self.status}, {self.data_path}>"
+        # From the console alone: showing a run reads no file.
+        console = self.console
+        notes = [f"{count} {what}" for count, what in ((console.saved.count(False), "failed"),
+                                                       (len(console.rejected), "rejected"))
+                 if count]
+        state = "unfinished" if self._unfinished else f"status {self.status}"
+        notes = f" ({', '.join(notes)})" if notes else ""
+        return f"<vantrel.Run {state}: {len(console.numbers)} sets{notes} in {self.workdir}>"
 
 
 def _attributes(name):

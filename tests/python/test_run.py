@@ -351,6 +351,32 @@ class TidyData(TempDirTest):
         self.assertEqual(list(run.data["L_h"]), [10, 20])
 
 
+class Reprs(TempDirTest):
+    def test_a_run_and_its_long_lists_show_themselves_briefly(self):
+        deck = vantrel.Deck(**QUICK, trace=1).add_sets([dict(SET, L_h=10 + n) for n in range(8)])
+        deck.change_settings(**FAILING).add_set(**SET)
+        run = vantrel.run(deck, workdir=self.dir)
+        self.assertEqual(repr(run), f"<vantrel.Run status 0: 9 sets (1 failed) in {self.dir}>")
+        # (the list of 9, the start of its text, its end)
+        cases = [(run.sets, "[<SetReport 1: L/h = 10, B/h = 1, L1/L = 0.5, b/h = 1, h1/h = 0.5; "
+                            "qc/kh = ", ", <SetReport 9: L/h = 10, B/h = 1, L1/L = 0.5, b/h = 1, "
+                                        "h1/h = 0.5; failed>]"),
+                 (run.surfaces, "[<Surface 1: profile 12 rows, comparison 6 rows>, ",
+                  ", <Surface 8: profile 12 rows, comparison 6 rows>, <Surface 9: no table>]"),
+                 (run.trace, "[<Trace 1: ", ", <Trace 9: 2 passes>]"),
+                 (deck.sets, "[{'L_h': 10.0, 'B_h': 1.0, 'L1_L': 0.5, 'b_h': 1.0, 'h1_h': 0.5}, ",
+                  ", {'L_h': 17.0, 'B_h': 1.0, 'L1_L': 0.5, 'b_h': 1.0, 'h1_h': 0.5}, "
+                  "{'L_h': 10.0, 'B_h': 1.0, 'L1_L': 0.5, 'b_h': 1.0, 'h1_h': 0.5}]")]
+        for items, start, end in cases:
+            with self.subTest(type(items[0]).__name__):
+                text = repr(items)
+                self.assertTrue(text.startswith(start), text)
+                self.assertTrue(text.endswith(end), text)
+                self.assertEqual(text.count(", ... 3 more ..., "), 1)
+                self.assertEqual(items, list(items))
+        self.assertEqual(repr(run.sets[:2]).count("SetReport("), 2)  # a slice is a plain list
+
+
 class Running(TempDirTest):
     def test_a_timeout_is_an_error_of_its_own(self):
         slow = fake_program(self.dir, "slow", f"{VANTREL} \"$@\" >/dev/null; printf 'For Input "
