@@ -28,7 +28,8 @@ bool cheap(const std::string& input) {
   in.open_text(input);
   TextStream out;
   out.capture();
-  while (next_input_set(s, record, in, out, trace) == ReadResult::set_ready) {
+  NoReaderEvents events;
+  while (next_input_set(s, record, in, out, trace, events) == ReadResult::set_ready) {
     if (s.points > 41 || s.surface_points > 6 || s.max_main_iterations > 20) return false;
   }
   return true;
@@ -53,7 +54,8 @@ Run run(const std::string& input, int jobs, const std::string& trace_name) {
     streams.surface_file.capture();
     program.control.names.trace = trace_name;
     streams.input_file.open_text(input);
-    result.status = jobs == 1 ? run_in_order(program) : run_pipeline(program, jobs, {});
+    SeepageSolver solver;
+    result.status = run_sets(program, jobs, {}, solver);
     result.report = streams.report_file.text();
     result.data = streams.data_file.text();
     result.surface = streams.surface_file.text();

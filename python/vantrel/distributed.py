@@ -44,11 +44,6 @@ def count_sets(text, input_name, binary=None):
     return int(out)
 
 
-def program_version(binary=None):
-    """The --version line of this machine's vantrel."""
-    return process.version(process.stamp(find_binary(binary)))
-
-
 def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=None):
     """Runs sets first..last (last None: to the end) on this machine's vantrel.
 
@@ -137,7 +132,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     if chunk_sets is not None:
         chunk_sets = process.whole("chunk_sets", chunk_sets)
     timeout = process.seconds(timeout)
-    with place(deck_or_path, workdir, name, keep) as where:
+    with place(deck_or_path, workdir, name, keep, binary) as where:
         return _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
 
 
@@ -220,9 +215,4 @@ def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
     _write_atomically(_merge(used, paths))
     stdout = b"".join(r["stdout"] for r in used)
     stderr = b"".join(r["stderr"] for r in used)
-    try:
-        version = client.submit(program_version, binary,
-                                key=f"vantrel-version-{token}").result(10)
-    except Exception:  # the version is a note on the results, not worth failing the run
-        version = None
-    return check(where.run(used[-1]["status"], stdout, stderr, version))
+    return check(where.run(used[-1]["status"], stdout, stderr))

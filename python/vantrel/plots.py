@@ -6,9 +6,8 @@ Figures are made with matplotlib's Figure API and never touch pyplot's global st
 import gc
 import os
 
-from .deck import LABELS, RATIOS
+from .deck import LABELS, RATIOS, SETTING_NAMES
 from .readers import FormatError, read_dat, read_fs, read_out
-from .settings import SETTINGS
 
 
 def _axes(ax, size):
@@ -279,7 +278,7 @@ def design_chart(data, x, y, by=None, title=None, ax=None, kind="line", logx=Fal
     if not len(good):
         raise ValueError(f"no set to draw: {len(data)} sets, {failed} of them failed")
     groups = _levels(good, by, by_bins)
-    inputs = [n for n in list(RATIOS) + list(SETTINGS)
+    inputs = [n for n in RATIOS + SETTING_NAMES
               if n in good.columns and n not in [x, y] + by]
     unlike = _unlike(groups, inputs, printed_l1) if kind == "line" or aggregate else []
     if unlike and aggregate is None:

@@ -9,10 +9,25 @@ import sys
 import threading
 import time
 
-from .settings import plain, whole
-
 SET_LINE = b"For Input Set No. "
 MAX_JOBS = 4096  # the program refuses more sets at once (--jobs, docs/command-line.md)
+
+
+def plain(value):
+    """A numpy scalar or 0-d array as the Python value it holds; any other value as it is."""
+    if getattr(value, "ndim", None) == 0 and callable(getattr(value, "item", None)):
+        return value.item()
+    return value
+
+
+def whole(name, value, low=1, high=None):
+    """Returns value as an int (numpy integers and 0-d arrays included), or raises ValueError."""
+    value = plain(value)
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < low or (
+            high is not None and value > high):
+        span = f"{low} or more" if high is None else f"from {low} to {high}"
+        raise ValueError(f"{name} must be a whole number {span}, not {value!r}")
+    return int(value)
 
 
 def jobs_option(jobs):
@@ -28,30 +43,6 @@ def seconds(value):
     if isinstance(value, bool) or not isinstance(value, numbers.Real) or not value > 0:
         raise ValueError(f"timeout must be a number of seconds above 0, not {value!r}")
     return float(value)
-
-
-def stamp(program):
-    """The program's path, size and time of change: which build it is."""
-    status = os.stat(program)
-    return program, status.st_size, status.st_mtime_ns
-
-
-_VERSIONS = {}  # by stamp: each build is asked once
-
-
-def version(build):
-    """The first line of --version of the build a stamp names, or None when the file has
-    changed since or gives none."""
-    if build not in _VERSIONS:
-        try:
-            same = stamp(build[0]) == build
-            result = subprocess.run([build[0], "--version"], stdin=subprocess.DEVNULL,
-                                    capture_output=True, check=False, timeout=10) if same else None
-        except (OSError, subprocess.TimeoutExpired):
-            result = None
-        lines = decode(result.stdout).splitlines() if result and result.returncode == 0 else []
-        _VERSIONS[build] = lines[0].strip() if lines else None
-    return _VERSIONS[build]
 
 
 def decode(data):

@@ -17,8 +17,7 @@ except ImportError:  # Windows
     fcntl = None
 
 from . import process
-from .deck import LABELS, MEANINGS, RATIOS, RESULTS, Deck
-from .settings import SETTINGS
+from .deck import LABELS, RATIOS, RESULTS, SETTING_NAMES, Deck
 from .readers import Snapshot, read_dat, read_fs, read_out, read_trc, surface_frame
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
@@ -114,16 +113,13 @@ class Console:
 
     def __init__(self, stdout, stderr):
         self.numbers, self.saved, self.rejected = [], [], []
-        self.events = []  # "set" or "rejected", in the order of the input
         for match in _CONSOLE.finditer(stdout):
             if match.group(1) is not None:
                 self.numbers.append(int(match.group(1)))
                 self.saved.append(match.group(2) is not None)
-                self.events.append("set")
             else:
                 self.rejected.append({"after_set": len(self.numbers),
                                       "message": match.group(0).rstrip("\n")})
-                self.events.append("rejected")
         self.closed = stdout.endswith(CLOSING)
         # Every failure is told once, after "\t\t\n"; warnings do not fail a set.
         messages = [" ".join(m.split()) for m in stderr.split("\t\t\n")[1:]]
@@ -174,16 +170,15 @@ class Run:
     When the run ends, the data file is read and the other files fingerprinted (size and
     SHA-256): data comes from what this run wrote, and sets, surfaces and trace, read when
     first used, from files checked to be still what it wrote (VantrelError if not). deck
-    is the Deck that ran (an input file read as the program reads it), or None. A run
-    without a workdir has a temporary directory, removed with the Run or by close() unless
-    kept (run(keep=True)).
+    is the input file as the program read it (Deck.read, with the columns of the user's own
+    of the Deck that ran), or None. A run without a workdir has a temporary directory,
+    removed with the Run or by close() unless kept (run(keep=True)).
     """
 
     def __init__(self, status, stdout, stderr, input_path, report_path, data_path,
                  surface_path, trace_path, deck=None, version=None):
         self.status, self.stdout, self.stderr = status, stdout, stderr
-        self._version = version
-        self._build = None  # the stamp of the program that ran here, asked when needed
+        self.version = version  # of the program that ran, as --version tells it
         self.input_path, self.report_path, self.data_path = input_path, report_path, data_path
         self.surface_path = surface_path
         # The program creates the trace file only when a setting line switches tracing on.
@@ -195,14 +190,6 @@ class Run:
         self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
         self._unfinished = None  # why the run did not finish, when it did not
         self._remove = None  # the finalizer that removes a temporary directory
-
-    @property
-    def version(self):
-        """The --version line of the program that ran (None when unknown, or when its file
-        has changed since the run)."""
-        if self._version is None and self._build is not None:
-            self._version, self._build = process.version(self._build), None
-        return self._version
 
     def _seal(self):
         """Reads the data file and fingerprints the others, as the run left them."""
@@ -294,13 +281,7 @@ class Run:
         """The deck's sets that the program accepted, in the program's order, or None."""
         if self.deck is None:
             return None
-        frame = self.deck.frame()
-        if self.deck.source is not None or not self.console.rejected:
-            return frame.reset_index(drop=True)
-        # The program rejected some of the deck's sets: they have no number.
-        events = [e for e in self.console.events]
-        accepted = [i for i, e in enumerate(events) if e == "set" and i < len(frame)]
-        return frame.iloc[accepted].reset_index(drop=True)
+        return self.deck.frame().reset_index(drop=True)
 
     @property
     def rejected(self):
@@ -310,7 +291,7 @@ class Run:
 
         rows = [dict(r) for r in self.console.rejected]
         known = getattr(self.deck, "rejected", [])
-        if self.deck is not None and self.deck.source is not None and len(known) == len(rows):
+        if len(known) == len(rows):
             for row, entry in zip(rows, known):
                 row["line"] = entry["line"]
         return pandas.DataFrame(rows, columns=["after_set", "line", "message"])
@@ -359,7 +340,7 @@ class Run:
         import xarray
 
         data = self.data
-        inputs = [n for n in RATIOS + tuple(SETTINGS) if n in data.columns]
+        inputs = [n for n in RATIOS + SETTING_NAMES if n in data.columns]
         varying = [n for n in inputs if data[n].nunique() > 1]
         if not varying:
             raise ValueError("no ratio or setting varies between the sets")
@@ -376,9 +357,9 @@ class Run:
         # A point without a set: no result, no failure, no set number.
         dataset["failed"] = dataset["failed"].fillna(False).astype(bool)
         dataset["set"] = dataset["set"].fillna(0).astype("int64")
+        described = self.deck._description if self.deck is not None else None
         for name in list(dataset.variables):
-            dataset[name].attrs.update(_attributes(name))
-        dataset["set"].attrs["description"] = "the set's number in the run; 0: no set here"
+            dataset[name].attrs.update(_attributes(name, described))
         fixed = {n: data[n].iloc[0].item() for n in inputs if n not in varying}
         dataset.attrs.update(program=self.version or "unknown", holes=holes, **fixed)
         return dataset
@@ -416,13 +397,20 @@ class Run:
         return f"<vantrel.Run {state}: {len(console.numbers)} sets{notes} in {self.workdir}>"
 
 
-def _attributes(name):
-    """long_name, units and description of a column, as far as the package knows them."""
-    attributes = {"long_name": LABELS.get(name, name)}
-    if name in LABELS:
+# What the columns of the package's own mean; the program describes the others.
+_MEANINGS = {"failed": "the solver gave up on the set: its results are NaN",
+             "set": "the set's number in the run; 0: no set at this point of the grid"}
+
+
+def _attributes(name, described):
+    """long_name, units and description of a column: the program's label and meaning."""
+    labels = described.labels if described else LABELS
+    meanings = dict(described.meanings if described else {}, **_MEANINGS)
+    attributes = {"long_name": labels.get(name, name)}
+    if name in labels:
         attributes["units"] = "1"  # every ratio and result is dimensionless
-    if name in MEANINGS:
-        attributes["description"] = MEANINGS[name]
+    if name in meanings:
+        attributes["description"] = meanings[name]
     return attributes
 
 
@@ -504,10 +492,10 @@ class Place:
 
     The program runs in cwd with names relative to it (args), so its messages name the files
     the same way wherever it runs. paths are the input and the four outputs; deck is the
-    Deck, or the input file read as the program reads it.
+    input file as the program reads it (Deck.read, with vantrel --check of binary).
     """
 
-    def __init__(self, deck_or_path, workdir, name, keep):
+    def __init__(self, deck_or_path, workdir, name, keep, binary=None):
         self.temporary = None  # a directory of the run's own, to remove with it
         if isinstance(deck_or_path, (str, os.PathLike)):
             input_path = os.path.abspath(os.fspath(deck_or_path))
@@ -531,23 +519,27 @@ class Place:
         try:
             if isinstance(deck_or_path, Deck):
                 deck_or_path.write(input_path)
-                self.deck, self.args = deck_or_path, [base]
+                self.args = [base]
             else:
-                self.deck = Deck.read(input_path)
                 here = os.path.dirname(input_path) == cwd
                 self.args = [base] if here else [input_path, *outputs]
+            self.deck = Deck.read(input_path, binary)
+            if isinstance(deck_or_path, Deck):
+                deck_or_path._columns_to(self.deck)
+                for entry in self.deck.rejected:
+                    warnings.warn(f"the program rejects line {entry['line']} of the deck: "
+                                  f"{entry['message']}", VantrelWarning, stacklevel=5)
             self.paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
             _remove_outputs(self.paths[1:], input_path)
         except BaseException:
             self.release(failed=True)
             raise
 
-    def run(self, status, stdout, stderr, version=None, build=None):
-        """The Run of what the program left; it removes a temporary directory with it.
-        version is the program's --version line, or build the stamp to ask it of."""
+    def run(self, status, stdout, stderr):
+        """The Run of what the program left; it removes a temporary directory with it."""
+        described = self.deck._description
         result = Run(status, process.decode(stdout), process.decode(stderr), *self.paths,
-                     deck=self.deck, version=version)
-        result._build = build
+                     deck=self.deck, version=f"{described.program} {described.version}")
         if self.temporary is not None:
             result._remove = weakref.finalize(result, shutil.rmtree, self.temporary,
                                               ignore_errors=True)
@@ -569,11 +561,11 @@ class Place:
 
 
 @contextlib.contextmanager
-def place(deck_or_path, workdir, name, keep=False):
+def place(deck_or_path, workdir, name, keep=False, binary=None):
     """A Place held for the run in the with block. An exception there (Ctrl-C, a SIGTERM
     turned into one, a lost connection) sets the run's files aside: they are no finished
     run's."""
-    where = Place(deck_or_path, workdir, name, keep)
+    where = Place(deck_or_path, workdir, name, keep, binary)
     try:
         yield where
     except VantrelError:
@@ -623,15 +615,10 @@ def check(result, meter=None):
              f"{'wrote no' if deck.traced else 'wrote a'} trace file")
     sets = len(console.numbers)
     if deck is not None:
-        from_file = deck.source is not None
-        expected = len(deck) if from_file else len(deck) - len(console.rejected)
-        if sets != expected:
-            fail(f"the console shows {sets} sets, the input has {expected}")
-        if console.rejected and not from_file:
-            for entry in console.rejected:
-                warnings.warn(f"the program rejected the deck's set after set "
-                              f"{entry['after_set']}: {entry['message']}", VantrelWarning,
-                              stacklevel=3)
+        shown, read = (sets, len(console.rejected)), (len(deck), len(deck.rejected))
+        if shown != read:
+            fail(f"the console shows {sets} sets and {shown[1]} rejected, vantrel --check "
+                 f"reads {read[0]} and {read[1]} in the input")
     rows = result._files[result.data_path].lines - 1
     blocks = result._files[result.report_path].blocks
     if not rows == blocks == sets:

@@ -56,8 +56,7 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
     if chunk_sets is not None:
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
     program = find_binary(binary)
-    build = process.stamp(program)
-    with place(deck_or_path, workdir, name, keep) as where:
+    with place(deck_or_path, workdir, name, keep, binary) as where:
         options = [] if jobs is None else [f"--jobs={jobs}"]
         meter = process.Progress(progress, len(where.deck))
         try:
@@ -69,4 +68,4 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
             raise where.timed_out(timeout, expired.stdout, expired.stderr) from None
         finally:
             meter.close()
-        return check(where.run(status, stdout, stderr, build=build), meter)
+        return check(where.run(status, stdout, stderr), meter)

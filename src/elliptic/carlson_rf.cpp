@@ -20,8 +20,7 @@ constexpr double C4 = 1.0 / 14.0;
 }  // namespace
 
 double rf(double x, double y, double z, NumericError& error) {
-  const bool injected = error.fail_on_call > 0 && --error.fail_on_call == 0;
-  if (injected || std::min({x, y, z}) < 0 || std::min({x + y, x + z, y + z}) < kTiny ||
+  if (std::min({x, y, z}) < 0 || std::min({x + y, x + z, y + z}) < kTiny ||
       std::max({x, y, z}) > kHuge) {
     if (!error.failed()) error.message = messages::kInvalidRfArguments;
     return std::numeric_limits<double>::quiet_NaN();

@@ -13,7 +13,6 @@ namespace vantrel {
 /// writes its text (solver/numeric_error.h).
 struct NumericError {
   const char* message = nullptr;  // set by the first failing call
-  long long fail_on_call = 0;     // test seam: the n-th call of rf fails as if out of domain
   bool failed() const { return message != nullptr; }
 };
 

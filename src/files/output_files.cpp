@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/console_outputs.h"
 #include "files/held_file.h"
 #include "model/messages.h"
 #include "streams/native_names.h"
@@ -17,10 +18,11 @@ namespace vantrel {
 
 /// An output name after its check: what it names, and the file held since.
 struct CheckedOutput {
-  enum class Kind { file, missing, device } kind = Kind::missing;
-  std::string create_at;  // a missing file: where opening the name creates it
-  HeldFile file;          // an existing file opened and locked, or one this run created
-  bool created = false;   // made by this run, and still locked by it
+  enum class Kind { file, missing, device, console } kind = Kind::missing;
+  std::string create_at;         // a missing file: where opening the name creates it
+  HeldFile file;                 // an existing file opened and locked, or one this run created
+  bool created = false;          // made by this run, and still locked by it
+  std::FILE* console = nullptr;  // the console stream that writes to the file already
 };
 
 namespace {
@@ -107,11 +109,17 @@ bool lock(HeldFile& file, const std::string& name, TextStream& err) {
 /// FIFOs and sockets are opened once only, by the run: opening a FIFO twice would end its
 /// reader's input.
 bool check(const Output& output, const std::vector<const std::string*>& taken,
-           CheckedOutput& checked, TextStream& err, Refusal& refusal, bool hold = true) {
+           CheckedOutput& checked, const TextStream& out, TextStream& err, Refusal& refusal,
+           bool hold = true) {
   const std::string& name = output.name;
   if (clashes(name, taken)) return refused(refusal, kSameFile);
   // "vantrel x.in >x.out" would write the report over the console's text, and the console on.
   if (output.derived && is_console_file(name)) return refused(refusal, kConsoleFile);
+  checked.console = console_file(name, out, err);
+  if (checked.console != nullptr) {
+    checked.kind = CheckedOutput::Kind::console;
+    return true;
+  }
   if (is_device(name)) {
     checked.kind = CheckedOutput::Kind::device;
     return true;
@@ -159,6 +167,10 @@ bool create(const Output& output, CheckedOutput& checked, TextStream& err, Refus
 
 /// Hands a checked output to its stream: a file emptied, a device opened.
 bool open_checked(const Output& output, CheckedOutput& checked, Refusal& refusal) {
+  if (checked.kind == CheckedOutput::Kind::console) {
+    output.stream.attach(checked.console, output.name);
+    return true;
+  }
   if (checked.kind == CheckedOutput::Kind::device) {
     return output.stream.open(output.name) ||
            refused(refusal, reason_text(output.stream.open_error()));
@@ -218,7 +230,9 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
   };
   for (at = 0; at < checks; ++at) {
     const bool hold = at < kOpened || trace == TraceCheck::hold;
-    if (!check(outputs[at], taken, checked[at], streams.err, refusal, hold)) return fail();
+    if (!check(outputs[at], taken, checked[at], streams.out, streams.err, refusal, hold)) {
+      return fail();
+    }
     taken.push_back(&outputs[at].name);
   }
   for (at = 0; at < kOpened; ++at) {
@@ -247,7 +261,7 @@ bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, 
   if (checked == nullptr) {
     checked = std::make_shared<CheckedOutput>();
     opened = check(output, {&names.input, &names.report, &names.data, &names.surface}, *checked,
-                   err, refusal);
+                   out, err, refusal);
   }
   opened =
       opened && create(output, *checked, err, refusal) && open_checked(output, *checked, refusal);
@@ -303,15 +317,7 @@ bool tell_input_end(const InputFile& in, TextStream& err, bool warnings) {
   const std::string name = console_text(in.name());
   for (const InputWarning& warning : in.warnings()) {
     if (!warnings) break;  // another part of the run tells them
-    err << "vantrel: " << name << ":" << warning.line << ": ";
-    if (warning.kind == InputWarning::setting_unreadable) {
-      err << "the value of setting " << static_cast<char>(warning.detail)
-          << " cannot be read; the rest of the file is not read\n";
-    } else {
-      err << "a comment runs on past a carriage return over " << warning.detail
-          << (warning.detail == 1 ? " more item" : " more items")
-          << "; end lines with a line feed\n";
-    }
+    err << "vantrel: " << name << ":" << warning.line << ": " << warning.text() << "\n";
   }
   if (in.read_error() == 0) return true;
   err << "vantrel: " << name << ": " << std::generic_category().message(in.read_error()) << "\n";

@@ -25,8 +25,17 @@ void write_free_surface_end(TextStream& report, TextStream& surface) {
 }
 
 void write_table_row(const TableRow& row, TextStream& report, TextStream& surface) {
-  report.line_feed() << pair_text(row.X, row.Y, report.precision());
-  surface.line_feed() << pair_text(row.surface_x, row.surface_y, surface.precision());
+  write_row_text(table_row_text(row, report.precision(), surface.precision()), report, surface);
+}
+
+TableRowText table_row_text(const TableRow& row, int report_precision, int surface_precision) {
+  return {pair_text(row.X, row.Y, report_precision),
+          pair_text(row.surface_x, row.surface_y, surface_precision)};
+}
+
+void write_row_text(const TableRowText& text, TextStream& report, TextStream& surface) {
+  report.line_feed() << text.report;
+  surface.line_feed() << text.surface;
 }
 
 }  // namespace vantrel

@@ -32,6 +32,9 @@ inline TextStream& stream_of(Streams& streams, int id) {
 class CapturedText {
  public:
   static constexpr int checkpoint = -1;  // where the run on one thread looks for write failures
+  static constexpr int check_only = -2;  // a checkpoint in text that keeps its flushes
+  /// The stretch that marks a flush of stream `id` (and its inverse).
+  static constexpr int flush_of(int id) { return -16 - id; }
 
   void append(int stream, const char* data, std::size_t size) {
     text_.append(data, size);
@@ -46,7 +49,10 @@ class CapturedText {
       size -= part;
     }
   }
-  void mark_checkpoint() { pieces_.push_back({checkpoint, 0}); }
+  void mark_checkpoint(bool flushes_kept = false) {
+    pieces_.push_back({flushes_kept ? check_only : checkpoint, 0});
+  }
+  void mark_flush(int stream) { pieces_.push_back({flush_of(stream), 0}); }
   void reserve(std::size_t text_bytes) { text_.reserve(text_bytes); }
   /// Moves the text out, without memory much beyond what it needs, and starts empty with room
   /// for `next` bytes.
@@ -63,7 +69,8 @@ class CapturedText {
   std::size_t size() const { return text_.size() + pieces_.size() * sizeof(Piece); }
   /// Bytes of memory held: the buffer and the index as allocated.
   std::size_t footprint() const { return text_.capacity() + pieces_.capacity() * sizeof(Piece); }
-  /// Calls f(stream, text) for each stretch in write order; a checkpoint comes with no text.
+  /// Calls f(stream, text) for each stretch in write order; a checkpoint or flush comes with
+  /// no text.
   template <typename F>
   void for_each(F&& f) const {
     std::size_t at = 0;
@@ -112,17 +119,19 @@ class CaptureLog {
   void capture(Streams& streams) {
     for (int id = 0; id < kStreamCount; ++id) stream_of(streams, id).capture_into(&sinks_[id]);
   }
-  void mark_checkpoint() { text_.mark_checkpoint(); }
+  void mark_checkpoint() { text_.mark_checkpoint(keep_flushes_); }
+  /// Keeps the streams' flushes too, so that a replay flushes where they did; each flush
+  /// hands the text on, as growth to the limit does.
+  void keep_flushes() { keep_flushes_ = true; }
   /// Calls on_growth once the text and its index reach `limit` bytes.
   void watch_growth(Growth* on_growth, std::size_t limit) {
     on_growth_ = on_growth;
     growth_limit_ = limit;
-    text_.reserve(limit);
   }
 
   const CapturedText& text() const { return text_; }
   /// Hands the text over and starts empty.
-  CapturedText take() { return text_.take(growth_limit_); }
+  CapturedText take() { return text_.take(0); }
 
  private:
   struct Sink final : TextSink {
@@ -131,7 +140,14 @@ class CaptureLog {
     Sink() = default;
     Sink(CaptureLog* l, int s) : log(l), stream(s) {}
     void append(const char* data, std::size_t size) override { log->append(stream, data, size); }
+    void flushed() override {
+      if (log->keep_flushes_) log->flushed(stream);
+    }
   };
+  void flushed(int stream) {
+    text_.mark_flush(stream);
+    if (on_growth_ != nullptr) on_growth_->grown(*this);
+  }
   void append(int stream, const char* data, std::size_t size) {
     text_.append(stream, data, size);
     if (on_growth_ != nullptr && text_.size() >= growth_limit_) on_growth_->grown(*this);
@@ -140,6 +156,7 @@ class CaptureLog {
   Sink sinks_[kStreamCount];
   CapturedText text_;
   Growth* on_growth_ = nullptr;
+  bool keep_flushes_ = false;
   std::size_t growth_limit_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "model/carried_fields.h"
-#include "solver/solve_set.h"
 
 namespace vantrel {
 
@@ -30,8 +29,7 @@ void Carry::settle_earlier(ParallelFor& parallel) {
       quiet_err.capture();
       quiet_trace.capture();
       InOrder here;
-      solved[at] = solve_set(earlier_[at].settings, earlier_[at].inputs, SetResult(), quiet_err,
-                             quiet_trace, here);
+      solved[at] = solver_.solve(earlier_[at], SetResult(), quiet_err, quiet_trace, here);
       return true;
     });
     for (std::size_t at = end; at-- > begin;) {

@@ -13,8 +13,9 @@ namespace vantrel {
 
 class Carry {
  public:
-  /// For a run whose first written set is `first`; before set 1 the result is all zeros.
-  explicit Carry(long long first) : known_(first == 1) {}
+  /// For a run whose first written set is `first`; before set 1 the result is all zeros. The
+  /// sets kept before the first are solved by `solver`.
+  Carry(long long first, SetSolver& solver) : solver_(solver), known_(first == 1) {}
 
   /// Keeps a set read before the first written one: a chain of first-pass failures at the
   /// start of the part needs the sets before it, and the input is read once only.
@@ -32,6 +33,7 @@ class Carry {
   /// predecessor (or the start), then carries forward from there.
   void settle_earlier(ParallelFor& parallel);
 
+  SetSolver& solver_;
   std::vector<SetJob> earlier_;
   SetResult last_;
   bool known_;

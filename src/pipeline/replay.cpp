@@ -15,9 +15,16 @@ bool Replay::write(const CapturedText& text) {
   bool written = true;
   text.for_each([&](int stream, std::string_view part) {
     if (!written) return;
-    if (stream == CapturedText::checkpoint) {
-      flush_files();
+    if (stream == CapturedText::checkpoint || stream == CapturedText::check_only) {
+      // Text without its flushes is flushed here, where the run on one thread had flushed it.
+      if (stream == CapturedText::checkpoint) flush_files();
       written = !report_write_failure(streams_);
+      return;
+    }
+    if (stream < CapturedText::check_only) {
+      const int id = CapturedText::flush_of(stream);
+      stream_of(streams_, id).flush();
+      written_[id] = false;
       return;
     }
     stream_of(streams_, stream) << part;

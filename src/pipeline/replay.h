@@ -1,7 +1,7 @@
 // Replay of captured output on the program's streams, so that what a worker wrote reaches the
 // files and the console as the run on one thread writes it: the same bytes in the same order
-// on each stream, the files flushed where that run checks them for write failures, and the
-// console flushed at the end of every unit.
+// on each stream, the files flushed where that run checks them for write failures and where
+// the capture kept a flush, and the console flushed at the end of every unit.
 #pragma once
 
 #include "pipeline/capture_log.h"

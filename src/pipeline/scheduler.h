@@ -1,37 +1,39 @@
-// Solving the sets of a run in order on one thread, or on several threads, with every byte of
-// every output the same.
+// Solving the sets of a run on one thread or on several, with every byte of every output the
+// same. A run is a pipeline of three stages:
+// - the reader (pipeline/read_stage.h) reads the input once, in order, and opens a unit for each
+//   thing to write: its own console text, the opening of the trace file, each set, the end;
+// - each set is solved (pipeline/solve_stage.h) into streams of its own that capture its text,
+//   tagged by stream and in write order (pipeline/capture_log.h);
+// - the writer (pipeline/write_stage.h), the one thing that touches the program's files and
+//   console, takes the units strictly in read order (pipeline/output_queue.h) and replays their
+//   text with the flushes and write checks where the run on one thread has them
+//   (pipeline/replay.h).
+// With several jobs the reader has a thread of its own, the sets are solved on worker threads
+// (pipeline/worker_pool.h) and the writer runs on the calling thread. With one job no thread is
+// made: the writer's loop steps the reader whenever it has written all there is, each set is
+// solved as it is read, and a producer that must wait for room has the writer take what waits.
 //
-// How byte identity across threads is kept:
-// - One reader reads the input once, in order, and one writer writes every output stream;
-//   nothing else touches the program's files or console (pipeline/output_queue.h).
-// - A set solved on a worker writes to streams of its own that capture its text, tagged by
-//   stream and in write order (pipeline/capture_log.h); the writer replays it in read order, with
-//   the flushes and write checks where the run on one thread has them (pipeline/replay.h).
+// Other guarantees that keep the bytes the same:
 // - A step that shares work among threads (the integrals of a pass, the points and rows of a
 //   table) computes into a slot per index and takes the slots in index order up to the first
-//   failure, with each index's messages kept in its slot (model/parallel_for.h); on one thread
-//   the same code runs with InOrder. Floating-point operations are the same in every case.
+//   failure, with each index's messages kept in its slot (model/parallel_for.h). Floating-point
+//   operations are the same in every case.
 // - The only thing a set takes from the set before it is what a failed first pass leaves
-//   unwritten: a worker solves without its predecessor and marks those fields, and the writer
-//   fills them in read order from the carry (model/carried_fields.h, pipeline/carry.h).
-// - The reader's console text, the opening of the trace file and the end of the input are
-//   units in read order like the sets, so each happens where the run on one thread has it.
+//   unwritten: every set is solved without its predecessor and marks those fields, and the
+//   writer fills them in read order from the carry (model/carried_fields.h, pipeline/carry.h).
 // - A part of a run (--sets) reads the whole input, writes only its range (pipeline/set_range.h)
 //   and finds the result before its first set from the sets it kept while reading.
 #pragma once
 
 #include "pipeline/program.h"
 #include "pipeline/set_range.h"
+#include "pipeline/set_steps.h"
 
 namespace vantrel {
 
-/// Reads and solves the sets of `range` in order on the calling thread, flushing each line as
-/// it is written; the files are open. Returns the exit status.
-int run_in_order(Program& program, const SetRange& range = {});
-
-/// Reads the input on a thread of its own, solves up to `jobs` sets at once on worker threads
-/// and writes their outputs strictly in input order on the calling thread; with fewer threads
-/// than asked for it uses those it could make, and with none it runs in order.
-int run_pipeline(Program& program, int jobs, const SetRange& range = {});
+/// Reads, solves and writes the sets of `range`, the files open, with up to `jobs` sets solved
+/// at once (0: one per hardware thread), and returns the exit status. With fewer threads than
+/// asked for it uses those it could make; with none everything runs on the calling thread.
+int run_sets(Program& program, int jobs, const SetRange& range, SetSolver& solver);
 
 }  // namespace vantrel

@@ -1,7 +1,5 @@
 #include "pipeline/set_steps.h"
 
-#include <new>
-
 #include "files/output_files.h"
 #include "model/messages.h"
 #include "output/set_report.h"
@@ -10,6 +8,16 @@
 #include "solver/solve_set.h"
 
 namespace vantrel {
+
+SetResult SeepageSolver::solve(const SetJob& job, const SetResult& previous, TextStream& err,
+                               TextStream& trace, ParallelFor& parallel) {
+  return solve_set(job.settings, job.inputs, previous, err, trace, parallel);
+}
+
+bool SeepageSolver::compare(const SetJob& job, TextStream& report, TextStream& surface,
+                            NumericError& error, ParallelFor& parallel) {
+  return no_drain_comparison(job.settings, job.inputs, report, surface, error, parallel);
+}
 
 bool begin_set(const SetJob& job, const SetResult& previous, SetContext& context,
                SetResult& solved) {
@@ -20,9 +28,7 @@ bool begin_set(const SetJob& job, const SetResult& previous, SetContext& context
     streams.trace_file << messages::kTraceBanner << job.number << "\n";
     streams.trace_file.flush();
   }
-  if (context.fault.throw_in_set == job.number) throw std::bad_alloc();
-  solved = solve_set(job.settings, job.inputs, previous, streams.err, streams.trace_file,
-                     context.parallel);
+  solved = context.solver.solve(job, previous, streams.err, streams.trace_file, context.parallel);
   return context.checkpoint();
 }
 
@@ -41,9 +47,8 @@ StepsEnd finish_set(const SetJob& job, SetResult result, SetContext& context) {
   }
   if (result.set_error == 0 && settings.no_drain_output != 0) {
     NumericError error;
-    if (context.fault.set == job.number) error.fail_on_call = context.fault.call;
-    if (!no_drain_comparison(settings, job.inputs, streams.report_file, streams.surface_file, error,
-                             context.parallel)) {
+    if (!context.solver.compare(job, streams.report_file, streams.surface_file, error,
+                                context.parallel)) {
       fatal_numeric_error(error, streams.err);
       return StepsEnd::numeric_error;
     }

@@ -142,6 +142,10 @@ void WorkerPool::drain(Loop& loop) {
 }
 
 void WorkerPool::run(int count, const std::function<bool(int)>& body) {
+  if (threads_.empty()) {
+    InOrder().run(count, body);
+    return;
+  }
   if (count <= 0) return;
   const auto loop = std::make_shared<Loop>(count, body);
   const int pieces = (count + loop->grain - 1) / loop->grain;

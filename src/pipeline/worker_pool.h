@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "model/parallel_for.h"
+#include "pipeline/helping_wait.h"
 
 namespace vantrel {
 
-class WorkerPool final : public ParallelFor {
+class WorkerPool final : public ParallelFor, public HelpingWait {
  public:
   /// Starts up to `threads` threads: as many as the system lets the process make, maybe none
   /// (a process or address-space limit), so a run goes on with what it has.
@@ -41,9 +42,8 @@ class WorkerPool final : public ParallelFor {
   /// there are none. ready() is called with the pool's lock held (it may take locks of its
   /// own, but whatever it reads must not call into the pool while holding them), and again
   /// after each notify_waiting().
-  void help_until(const std::function<bool()>& ready);
-  /// Has the threads in help_until check ready() again.
-  void notify_waiting();
+  void help_until(const std::function<bool()>& ready) override;
+  void notify_waiting() override;
 
  private:
   struct Loop;

@@ -1,16 +1,16 @@
 #include "run/driver.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "files/output_files.h"
 #include "input/reader.h"
 #include "model/messages.h"
 #include "pipeline/scheduler.h"
 #include "pipeline/set_range.h"
+#include "run/check.h"
+#include "run/describe.h"
 #include "run/options.h"
 #include "streams/native_names.h"
 
@@ -28,8 +28,10 @@ void read_through(InputFile& in, TraceSwitch& trace, OnSet on_set) {
   Settings settings;
   SetInputs inputs;
   TextStream rejections;  // unopened: nothing is written
+  NoReaderEvents events;
   for (long long number = 1;
-       next_input_set(settings, inputs, in, rejections, trace) == ReadResult::set_ready; ++number) {
+       next_input_set(settings, inputs, in, rejections, trace, events) == ReadResult::set_ready;
+       ++number) {
     if (!on_set(number, settings)) return;
   }
 }
@@ -95,7 +97,7 @@ TraceCheck trace_check(const std::string& input, const SetRange& range) {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, Program& program) {
+int run_program(const std::vector<std::string>& args, Program& program, SetSolver& solver) {
   Streams& streams = program.streams;
   Options options;
   std::string option_error;
@@ -113,9 +115,15 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     streams.out.flush();
     return 0;
   }
+  if (options.describe) {
+    streams.out << description_json(VANTREL_VERSION);
+    streams.out.flush();
+    return 0;
+  }
   FileNames& names = program.control.names;
   names = choose_file_names(options.names);
   if (options.count_sets) return count_sets(program);
+  if (options.check) return check_input(program);
 
   // A part of the run after the first writes only what the whole run writes after the set
   // before it.
@@ -129,9 +137,12 @@ int run_program(const std::vector<std::string>& args, Program& program) {
     return 1;
   }
 
-  int jobs = options.jobs;
-  if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return jobs > 1 ? run_pipeline(program, jobs, range) : run_in_order(program, range);
+  return run_sets(program, options.jobs, range, solver);
+}
+
+int run_program(const std::vector<std::string>& args, Program& program) {
+  SeepageSolver solver;
+  return run_program(args, program, solver);
 }
 
 }  // namespace vantrel

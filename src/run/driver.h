@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "pipeline/program.h"
+#include "pipeline/set_steps.h"
 
 namespace vantrel {
 
-/// Runs the program on the arguments after the program name; returns the exit status.
+/// Runs the program on the arguments after the program name, the sets solved by `solver`;
+/// returns the exit status.
+int run_program(const std::vector<std::string>& args, Program& program, SetSolver& solver);
+/// The same with the program's solver.
 int run_program(const std::vector<std::string>& args, Program& program);
 
 }  // namespace vantrel

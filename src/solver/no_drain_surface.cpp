@@ -23,7 +23,6 @@ int NoDrainSurface::compute(int first, int count, ParallelFor& parallel, Numeric
   runner.run(count, [&](int j) {
     NumericError& row_error = errors[static_cast<std::size_t>(j)];
     const int index = first + j;
-    if (error.fail_on_call > index) row_error.fail_on_call = error.fail_on_call - index;
     const double X = surface_fraction(settings_, index + 1);
     const double s = (0.5 * in.B_h + X * in.L_h + Q) / (0.5 * in.B_h + Q);
     // Beyond the last pass's r the sine exceeds 1; the surface there is at its end value.

@@ -26,8 +26,7 @@ class NoDrainSurface {
   int size() const { return settings_.surface_points - 1; }
   /// Rows [first, first + count) into `rows`, on the threads of `parallel` when the table is
   /// long. Returns how many come before the first row that met the fatal numeric error, whose
-  /// message is then in `error`: the first in table order, as it would be in order (the test
-  /// seam's call count included: row i is the i-th call after begin).
+  /// message is then in `error`: the first in table order, as it would be in order.
   int compute(int first, int count, ParallelFor& parallel, NumericError& error,
               std::vector<TableRow>& rows) const;
 

@@ -26,16 +26,15 @@ bool TextStream::open(const std::string& path) {
 }
 
 void TextStream::adopt(std::FILE* file, const std::string& path) {
-  close();
-  name_ = path;
-  failed_ = false;
-  file_ = file;
+  attach(file, path);
   owned_ = true;
   open_error_ = 0;
 }
 
-void TextStream::attach(std::FILE* console) {
+void TextStream::attach(std::FILE* console, const std::string& name) {
   close();
+  name_ = name;
+  failed_ = false;
   file_ = console;
   owned_ = false;
 }
@@ -100,6 +99,7 @@ TextStream& TextStream::operator<<(long long value) {
 }
 
 void TextStream::flush() {
+  if (sink_ != nullptr) sink_->flushed();
   errno = 0;
   if (file_ != nullptr && std::fflush(file_) != 0) fail();
 }

@@ -14,6 +14,8 @@ namespace vantrel {
 class TextSink {
  public:
   virtual void append(const char* data, std::size_t size) = 0;
+  /// Told of each flush of the stream, which a sink that stands for a file may keep.
+  virtual void flushed() {}
 
  protected:
   ~TextSink() = default;
@@ -34,8 +36,10 @@ class TextStream {
   int open_error() const { return open_error_; }
   /// Writes to `file`, opened elsewhere for the file `path`, and closes it as an opened file.
   void adopt(std::FILE* file, const std::string& path);
-  /// Writes to a console stream that this object does not own.
-  void attach(std::FILE* console);
+  /// Writes to a console stream that this object does not own; `name` is the one messages give.
+  void attach(std::FILE* console, const std::string& name = std::string());
+  /// The console stream this one writes to, or nullptr.
+  std::FILE* console() const { return owned_ ? nullptr : file_; }
   /// Keeps everything written in memory (see text()).
   void capture();
   /// Hands everything written to `sink`; several streams may share one sink's order.

@@ -59,15 +59,5 @@ TEST(CarlsonRF, ArgumentsOutsideTheDomainAreTheFatalNumericError) {
   EXPECT_FALSE(at_limits.failed());
 }
 
-TEST(CarlsonRF, TheTestSeamFailsTheNthCall) {
-  NumericError error;
-  error.fail_on_call = 3;
-  EXPECT_EQ(rf(1, 1, 1, error), 1);
-  EXPECT_EQ(rf(1, 1, 1, error), 1);
-  EXPECT_FALSE(error.failed());
-  EXPECT_TRUE(std::isnan(rf(1, 1, 1, error)));
-  EXPECT_TRUE(error.failed());
-}
-
 }  // namespace
 }  // namespace vantrel

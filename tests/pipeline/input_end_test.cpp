@@ -43,7 +43,8 @@ Ended run_deck(const fs::path& dir, const std::string& deck, int jobs, Prepare p
       return ended;
     }
     prepare(program);
-    ended.status = run_pipeline(program, jobs);
+    SeepageSolver solver;
+    ended.status = run_sets(program, jobs, {}, solver);
     ended.out = program.streams.out.text();
     ended.err = program.streams.err.text();
   }

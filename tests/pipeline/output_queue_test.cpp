@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/worker_pool.h"
+
 namespace vantrel {
 namespace {
 
@@ -52,12 +54,17 @@ TEST(OutputQueue, ProducersUnderASmallLimitReachTheWriterInOrderAndWithinTheLimi
     queue.open(std::move(end));
   });
   for (int u = 0; u < kUnits; ++u) {
-    OutputQueue::Unit& unit = queue.front();
+    queue.wait_for_writer();
+    OutputQueue::Unit& unit = *queue.front();
     ASSERT_EQ(unit.kind, OutputQueue::Kind::set);
     EXPECT_EQ(unit.job.number, u);
     std::string written;
     std::vector<CapturedText> texts;
-    while (queue.take(texts)) {
+    for (OutputQueue::Taken taken; (taken = queue.take(texts)) != OutputQueue::Taken::all;) {
+      if (taken == OutputQueue::Taken::none_yet) {
+        queue.wait_for_writer();
+        continue;
+      }
       std::size_t held = 0;
       for (const CapturedText& text : texts) held += text.footprint();
       if (texts.size() > 1) {
@@ -71,7 +78,8 @@ TEST(OutputQueue, ProducersUnderASmallLimitReachTheWriterInOrderAndWithinTheLimi
     EXPECT_TRUE(written == wanted) << "unit " << u;
     queue.pop();
   }
-  EXPECT_EQ(queue.front().kind, OutputQueue::Kind::input_ended);
+  queue.wait_for_writer();
+  EXPECT_EQ(queue.front()->kind, OutputQueue::Kind::input_ended);
   queue.stop();
   reader.join();
 }

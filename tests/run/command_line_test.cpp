@@ -47,6 +47,25 @@ TEST_F(CommandLine, HelpVersionAndCount) {
   EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing for Input.\n");
 }
 
+TEST_F(CommandLine, DescribeWritesNoFile) {
+  ASSERT_EQ(run("--version"), 0);
+  const std::string version = read("stdout.txt").substr(8);  // after "vantrel "
+  EXPECT_EQ(run("--describe"), 0);
+  const std::string json = read("stdout.txt");
+  EXPECT_EQ(json.rfind("{\n  \"schema\": 1,\n  \"program\": \"vantrel\",\n  \"version\": \"" +
+                           version.substr(0, version.size() - 1) + "\",\n",
+                       0),
+            0u)
+      << json;
+  EXPECT_NE(json.find("\n    {\"order\": 4, \"name\": \"b_h\", \"label\": \"b/h\", \"min\": 0, "
+                      "\"min_included\": false, \"max\": null, \"max_included\": true, "
+                      "\"max_expression\": \"L_h - L1_h\", "),
+            std::string::npos);
+  EXPECT_EQ(json.substr(json.size() - 7), "\n  ]\n}\n");
+  EXPECT_EQ(read("stderr.txt"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST_F(CommandLine, ClosedStandardStreamsLeaveTheFilesAlone) {
   // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and console text
   // would land in it.
@@ -100,6 +119,45 @@ TEST_F(CommandLine, FilesReachTheDiskBeforeTheConsoleSaysSaved) {
     ASSERT_EQ(run(std::string("-j ") + jobs + " in /dev/stdout x.dat x.fs", "2>&1 | cat >many.txt"),
               0);
     EXPECT_EQ(read("many.txt"), one) << jobs;
+  }
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+TEST_F(CommandLine, AnOutputThatIsTheConsolesFileIsWrittenThroughTheConsole) {
+  // Reopened, such an output would be truncated under the console's text and written at an
+  // offset of its own, or interleaved with it by whichever flushed first.
+  std::string deck = "[P 20\n[A 0.01\n[N 4\n[T 1\n";
+  for (int set = 0; set < 30; ++set) deck += std::to_string(8 + set % 7) + " 1 0.5 1 0.5\n";
+  write("in", deck);
+  const struct {
+    const char* names;
+    const char* redirect;  // all.txt: the console's file
+    std::size_t reports, saved, traces;
+  } cases[] = {
+      {"/dev/stdout /dev/null /dev/null", ">all.txt 2>&1", 30, 30, 0},
+      {"/dev/stdout /dev/null /dev/null", ">all.txt", 30, 30, 0},
+      {"/dev/stdout /dev/null /dev/stdout", "2>&1 | cat >all.txt", 30, 30, 0},
+      {"/dev/stderr x.dat x.fs", ">out.txt 2>all.txt", 30, 0, 0},
+      {"x.out x.dat x.fs /dev/stdout", ">all.txt", 0, 30, 30},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.names) + " " + c.redirect;
+    std::string one;
+    for (const char* jobs : {"1", "2", "8"}) {
+      ASSERT_EQ(run(std::string("-j ") + jobs + " in " + c.names, c.redirect), 0) << what;
+      const std::string all = read("all.txt");
+      EXPECT_EQ(count(all, "Input set no. "), c.reports) << what;
+      EXPECT_EQ(count(all, " saved\n"), c.saved) << what;
+      EXPECT_EQ(count(all, "Tracing on for input set no. "), c.traces) << what;
+      EXPECT_EQ(count(all, "\ni   tc   tf  tg  ti  qc_kh"), c.traces > 0 ? 1u : 0u) << what;
+      if (one.empty()) one = all;
+      EXPECT_EQ(all, one) << what << " at -j " << jobs;
+    }
   }
 }
 
