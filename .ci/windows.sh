@@ -140,6 +140,12 @@ bom_inputs() {
 }
 same_as_linux bom_inputs bom.in
 same_as_linux bom_inputs utf16.in
+# The reader's verdict as JSON: the shortest reals from MinGW's printf and strtod.
+same_as_linux batch --check batch.in
+same_as_linux odd_input --check odd.in
+same_as_linux extreme --check extreme.in
+same_as_linux bom_inputs --check bom.in
+same_as_linux bom_inputs --check utf16.in
 same_as_linux quick_in in --jobs 4
 same_as_linux quick_in -- in --jobs
 

@@ -28,7 +28,8 @@ bool cheap(const std::string& input) {
   in.open_text(input);
   TextStream out;
   out.capture();
-  while (next_input_set(s, record, in, out, trace) == ReadResult::set_ready) {
+  NoReaderEvents events;
+  while (next_input_set(s, record, in, out, trace, events) == ReadResult::set_ready) {
     if (s.points > 41 || s.surface_points > 6 || s.max_main_iterations > 20) return false;
   }
   return true;

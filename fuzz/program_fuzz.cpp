@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetContext context{streams, in_order, [] { return true; }, {}};
   SetInputs inputs;
   SetResult previous;
+  NoReaderEvents events;
   for (;;) {
     ReadResult result =
-        next_input_set(program.settings, inputs, streams.input_file, streams.out, trace);
+        next_input_set(program.settings, inputs, streams.input_file, streams.out, trace, events);
     if (result != ReadResult::set_ready) break;
     Settings& s = program.settings;
     if (s.points > 40) s.points = 40 + s.points % 2;

@@ -54,11 +54,12 @@ void compare(const std::string& text, bool trace_opens) {
   TextStream out;
   out.capture();
   TraceAttempts trace(trace_opens);
+  NoReaderEvents events;
   ReaderModel model(text, trace_opens);
   // Every accepted set takes at least one character, so size + 1 calls end any input.
   for (std::size_t calls = 0;; ++calls) {
     require(calls <= text.size() + 1, "reader ends");
-    const ReadResult result = next_input_set(settings, record, in, out, trace);
+    const ReadResult result = next_input_set(settings, record, in, out, trace, events);
     const ReaderModel::Result expected = model.next();
     require(static_cast<int>(result) == static_cast<int>(expected), "the model's result");
     require(out.text() == model.console, "the model's rejections");

@@ -317,15 +317,7 @@ bool tell_input_end(const InputFile& in, TextStream& err, bool warnings) {
   const std::string name = console_text(in.name());
   for (const InputWarning& warning : in.warnings()) {
     if (!warnings) break;  // another part of the run tells them
-    err << "vantrel: " << name << ":" << warning.line << ": ";
-    if (warning.kind == InputWarning::setting_unreadable) {
-      err << "the value of setting " << static_cast<char>(warning.detail)
-          << " cannot be read; the rest of the file is not read\n";
-    } else {
-      err << "a comment runs on past a carriage return over " << warning.detail
-          << (warning.detail == 1 ? " more item" : " more items")
-          << "; end lines with a line feed\n";
-    }
+    err << "vantrel: " << name << ":" << warning.line << ": " << warning.text() << "\n";
   }
   if (in.read_error() == 0) return true;
   err << "vantrel: " << name << ": " << std::generic_category().message(in.read_error()) << "\n";

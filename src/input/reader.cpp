@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "model/description.h"
+#include "model/messages.h"
+#include "streams/shortest_real.h"
 
 namespace vantrel {
 namespace {
@@ -86,72 +91,57 @@ bool fail(InputFile& in) {
   return false;
 }
 
+/// The text of a number as the reader took it, for a warning.
+std::string number_text(double value) {
+  return shortest_real(value);
+}
+std::string number_text(int value) {
+  return std::to_string(value);
+}
+
+/// Warns when a number just read is followed at once by a comment character or a comma: 1/2
+/// is read as 1 and a comment, 0,25 as 0 and an item that begins with the comma.
+template <class T>
+void warn_if_glued(InputFile& in, T value, ReaderEvents& events) {
+  const int c = in.peek();  // the character that ended the number: looked at already
+  if (!is_comment(c) && c != ',') return;
+  const std::string number = number_text(value);
+  if (c == ',') {
+    events.on_warning(in.line(), ReaderWarning::comma_after_number,
+                      "a comma right after the number " + number + ": the number is " + number +
+                          ", and the comma begins the next item; write decimals with a point");
+  } else {
+    events.on_warning(in.line(), ReaderWarning::comment_after_number,
+                      std::string("'") + static_cast<char>(c) + "' right after the number " +
+                          number + " begins a comment: the number is " + number +
+                          ", and the rest of the line is not read");
+  }
+}
+
 /// Applies a setting line's value; returns false when the trace file was needed and not opened.
-bool read_setting(int letter, Settings& settings, InputFile& in, TraceSwitch& trace) {
-  auto clamp_real = [](double& v) {
-    if (v < 1e-14) {
-      v = 1e-14;
-    } else if (v > 0.5) {
-      v = 0.5;
-    }
-  };
-  auto clamp_int = [](int& v, int low, int high) {
-    if (v < low) {
-      v = low;
-    } else if (v > high) {
-      v = high;
-    }
-  };
-  switch (letter) {
-    case 'A':
-      read_real(in, settings.accuracy);
-      clamp_real(settings.accuracy);
-      break;
-    case 'S':
-      read_real(in, settings.seepage_accuracy);
-      clamp_real(settings.seepage_accuracy);
-      break;
-    case 'I':
-      read_integer(in, settings.max_main_iterations);
-      clamp_int(settings.max_main_iterations, 2, 10000);
-      break;
-    case 'P':
-      read_integer(in, settings.points);
-      clamp_int(settings.points, 4, 30000);
-      break;
-    case 'N':
-      read_integer(in, settings.surface_points);
-      clamp_int(settings.surface_points, 2, 20000);
-      break;
-    case 'T':
-      read_integer(in, settings.trace);
-      if (settings.trace != 0 && !trace.trace_opened()) return trace.open_trace_file();
-      break;
-    case 'F':
-      read_integer(in, settings.free_surface_output);
-      break;
-    case 'W':
-      read_integer(in, settings.no_drain_output);
-      break;
+bool read_setting(const SettingDescription& setting, long long line, Settings& settings,
+                  InputFile& in, TraceSwitch& trace, ReaderEvents& events) {
+  bool clamped;
+  if (setting.kind == ValueKind::real) {
+    double& value = settings.*setting.real;
+    if (read_real(in, value)) warn_if_glued(in, value, events);
+    clamped = setting.apply_bounds(value);
+  } else {
+    int& value = settings.*setting.integer;
+    if (read_integer(in, value)) warn_if_glued(in, value, events);
+    clamped = setting.apply_bounds(value);
+  }
+  events.on_setting(line, setting, settings, clamped);
+  if (setting.integer == &Settings::trace && settings.trace != 0 && !trace.trace_opened()) {
+    return trace.open_trace_file();
   }
   return true;
 }
 
-int setting_letter(int c) {
+/// The setting of a letter in either case, or null.
+const SettingDescription* setting_letter(int c) {
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  switch (c) {
-    case 'A':
-    case 'S':
-    case 'I':
-    case 'P':
-    case 'N':
-    case 'T':
-    case 'F':
-    case 'W':
-      return c;
-    default:
-      return 0;
-  }
+  return setting_of_letter(c);
 }
 
 /// skip_line, keeping what it takes before the line feed in `kept` (room for kSkipLimit) when
@@ -206,26 +196,67 @@ int skip_comment(InputFile& in) {
   return items_after_carriage_return(kept, skip_line(in, kept));
 }
 
+/// Takes a setting line's word, the letter and what follows it up to white space; warns when
+/// it holds a digit, as a value written against the letter does ([P600).
+void take_setting_word(InputFile& in, long long line, ReaderEvents& events) {
+  std::string word = "[";
+  bool digit = false;
+  for (int c = in.peek(); c != end && !is_space(c); c = in.peek()) {
+    digit = digit || is_digit(c);
+    if (word.size() < 40) word += static_cast<char>(c);
+    in.take();
+  }
+  if (!digit) return;
+  events.on_warning(line, ReaderWarning::value_in_setting_word,
+                    "the setting word " + word +
+                        " holds digits: a value must stand apart from "
+                        "the word, so the next number is taken as the value");
+}
+
+/// Warns of a "[" that no setting letter follows.
+void warn_unknown_setting(int c, long long line, ReaderEvents& events) {
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  const std::string what =
+      letter ? std::string("unknown setting letter '") + static_cast<char>(c) + "'"
+             : std::string("no setting letter right after '['");
+  events.on_warning(line, ReaderWarning::unknown_setting,
+                    what +
+                        ": the rest of the line is skipped, and the next item is read as an "
+                        "input set");
+}
+
+/// A warning that the run tells at its end (tell_input_end), and that `events` sees at once.
+void warn(InputFile& in, const InputWarning& warning, ReaderWarning kind, ReaderEvents& events) {
+  in.warn(warning);
+  events.on_warning(warning.line, kind, warning.text());
+}
+
 /// Reads the five values of an input set into `record`; false when the set was rejected.
-bool read_input_set(SetInputs& record, InputFile& in, TextStream& out) {
-  auto reject = [&](const char* label) {
+/// `line` is that of its first number.
+bool read_input_set(SetInputs& record, InputFile& in, TextStream& out, ReaderEvents& events,
+                    long long& line) {
+  skip_space(in);
+  line = in.line();
+  auto reject = [&](const RatioDescription& ratio) {
     // A set cut off by a read error is not a bad set: the input just ends before it.
     if (in.read_error() != 0) return false;
     in.clear();
-    out << "Incorrect " << label << " Value. Ignoring this set\n";
+    const std::string message =
+        std::string(messages::kIncorrect) + ratio.label + messages::kIgnoringSet;
+    out << message << "\n";
     out.flush();
+    events.on_rejected(line, ratio, message);
     skip_line(in);
     return false;
   };
-  if (!read_real(in, record.L_h) || !(record.L_h > 0 && record.L_h <= 1e20)) return reject("L/h");
-  if (!read_real(in, record.B_h) || !(record.B_h > 0 && record.B_h <= 1e8)) return reject("B/h");
-  if (!read_real(in, record.L1_L) || !(record.L1_L > 0 && record.L1_L < 1)) return reject("L1/L");
-  record.L1_h = record.L1_L * record.L_h;
-  if (!read_real(in, record.b_h) || !(record.b_h > 0 && record.b_h <= record.L_h - record.L1_h)) {
-    return reject("b/h");
-  }
-  if (!read_real(in, record.h1_h) || !(record.h1_h >= -100 && record.h1_h <= 100)) {
-    return reject("h1/h");
+  const DerivedDescription& L1_h = derived_descriptions[0];
+  for (const RatioDescription& ratio : ratio_descriptions) {
+    double& value = record.*ratio.field;
+    if (!read_real(in, value)) return reject(ratio);
+    warn_if_glued(in, value, events);
+    if (!ratio.accepts(value, record)) return reject(ratio);
+    // b/h's bound needs L1/h at once.
+    if (ratio.field == L1_h.computed_after) record.*L1_h.field = L1_h.compute(record);
   }
   return true;
 }
@@ -325,12 +356,12 @@ bool read_integer(InputFile& in, int& value) {
     if (d >= base) break;
     any_digit = true;
     magnitude = magnitude * base + d;
-    if (magnitude > 32767) magnitude = 32768;  // stays beyond the limit without overflowing
+    if (magnitude > kIntegerLimit) magnitude = kIntegerLimit + 1;  // beyond, without overflow
     in.take();
   }
   if (!any_digit) return fail(in);
-  if (magnitude > 32767) {
-    value = negative ? -32767 : 32767;
+  if (magnitude > kIntegerLimit) {
+    value = negative ? -kIntegerLimit : kIntegerLimit;
     return fail(in);
   }
   value = static_cast<int>(negative ? -magnitude : magnitude);
@@ -338,7 +369,7 @@ bool read_integer(InputFile& in, int& value) {
 }
 
 ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, TextStream& out,
-                          TraceSwitch& trace) {
+                          TraceSwitch& trace, ReaderEvents& events) {
   for (;;) {
     if (in.eof()) return ReadResult::input_ended;
     skip_space(in);
@@ -348,32 +379,56 @@ ReadResult next_input_set(Settings& settings, SetInputs& record, InputFile& in, 
       // With carriage returns alone for line ends a comment would take the items after it.
       const long long line = in.line();
       if (const int items = skip_comment(in)) {
-        in.warn({InputWarning::comment_runs_on, line, items});
+        warn(in, {InputWarning::comment_runs_on, line, items}, ReaderWarning::comment_runs_on,
+             events);
       }
       continue;
     }
     if (c == '[') {
       const long long line = in.line();
       in.take();
-      int letter = setting_letter(in.peek());
-      if (letter != 0) {
-        for (c = in.peek(); c != end && !is_space(c); c = in.peek()) in.take();
-        if (!read_setting(letter, settings, in, trace)) return ReadResult::trace_open_failed;
+      if (const SettingDescription* setting = setting_letter(in.peek())) {
+        take_setting_word(in, line, events);
+        if (!read_setting(*setting, line, settings, in, trace, events)) {
+          return ReadResult::trace_open_failed;
+        }
         // The reading ends here; nothing after the line is read.
         if (in.failed() && in.read_error() == 0) {
-          in.warn({InputWarning::setting_unreadable, line, letter});
+          warn(in, {InputWarning::setting_unreadable, line, setting->letter},
+               ReaderWarning::setting_ends_reading, events);
         }
         continue;
       }
       // An unrecognised setting line is dropped and what follows is read as an input set.
+      warn_unknown_setting(in.peek(), line, events);
       skip_line(in);
     }
-    if (read_input_set(record, in, out)) {
+    long long line = 0;
+    if (read_input_set(record, in, out, events, line)) {
       // A set whose last number reached a read error may go on in what could not be read.
       if (in.read_error() != 0) return ReadResult::input_ended;
+      events.on_set(line, record, settings);
       return ReadResult::set_ready;
     }
   }
+}
+
+const char* warning_name(ReaderWarning warning) {
+  switch (warning) {
+    case ReaderWarning::comment_after_number:
+      return "comment_after_number";
+    case ReaderWarning::comma_after_number:
+      return "comma_after_number";
+    case ReaderWarning::unknown_setting:
+      return "unknown_setting";
+    case ReaderWarning::value_in_setting_word:
+      return "value_in_setting_word";
+    case ReaderWarning::setting_ends_reading:
+      return "setting_ends_reading";
+    case ReaderWarning::comment_runs_on:
+      return "comment_runs_on";
+  }
+  return "";
 }
 
 }  // namespace vantrel

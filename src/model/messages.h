@@ -20,6 +20,9 @@ inline constexpr const char* kSetBanner = "For Input Set No. ";
 inline constexpr const char* kSetBannerEnd = " ...";
 inline constexpr const char* kSaved = " saved\n";
 inline constexpr const char* kClosing = "\nNo More Input Sets.\n\a\a";
+// A rejected input set: kIncorrect, the label of the value, kIgnoringSet and a line feed.
+inline constexpr const char* kIncorrect = "Incorrect ";
+inline constexpr const char* kIgnoringSet = " Value. Ignoring this set";
 
 // Headers of the data and trace files, and the trace file's banner of a set.
 inline constexpr const char* kDataHeader =

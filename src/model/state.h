@@ -7,19 +7,20 @@
 namespace vantrel {
 
 /// Numerical settings; setting lines of the input file change them for the sets that follow.
-/// Integer settings hold values in -32767..32767, the reader's integer range.
+/// Their letters, bounds and meanings: model/description.h.
 struct Settings {
-  double accuracy = 0.0001;        // relative tolerance of a piece, 1e-14..0.5
-  double seepage_accuracy = 0.01;  // relative tolerance of a pass, 1e-14..0.5
-  int max_main_iterations = 100;   // 2..10000
-  int points = 500;                // 4..30000, odd values kept
-  int surface_points = 20;         // 2..20000
-  int trace = 0;                   // nonzero: trace on
-  int free_surface_output = 1;     // nonzero: free-surface tables on
-  int no_drain_output = 1;         // nonzero: comparison case on
+  double accuracy = 0.0001;        // relative tolerance of a piece
+  double seepage_accuracy = 0.01;  // relative tolerance of a pass
+  int max_main_iterations = 100;
+  int points = 500;
+  int surface_points = 20;
+  int trace = 0;                // nonzero: trace on
+  int free_surface_output = 1;  // nonzero: free-surface tables on
+  int no_drain_output = 1;      // nonzero: comparison case on
 };
 
-/// The five inputs of one accepted set and L1/h = L1/L * L/h, as the reader accepted them.
+/// The five inputs of one accepted set and L1/h = L1/L * L/h, as the reader accepted them
+/// (their bounds: model/description.h).
 struct SetInputs {
   double L_h = 0, B_h = 0, L1_L = 0, L1_h = 0, b_h = 0, h1_h = 0;
 };

@@ -27,8 +27,9 @@ bool ReadStage::read_next() {
   for (;;) {
     const bool in_range = range_.reaches(control.set_number);
     if (in_range) out_.capture_into(this);
-    const ReadResult result =
-        next_input_set(program_.settings, inputs_, program_.streams.input_file, out_, *this);
+    NoReaderEvents events;
+    const ReadResult result = next_input_set(program_.settings, inputs_,
+                                             program_.streams.input_file, out_, *this, events);
     out_.close();
     close_text();
     if (result == ReadResult::trace_open_failed) return false;  // the run is stopping

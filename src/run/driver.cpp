@@ -9,6 +9,8 @@
 #include "model/messages.h"
 #include "pipeline/scheduler.h"
 #include "pipeline/set_range.h"
+#include "run/check.h"
+#include "run/describe.h"
 #include "run/options.h"
 #include "streams/native_names.h"
 
@@ -26,8 +28,10 @@ void read_through(InputFile& in, TraceSwitch& trace, OnSet on_set) {
   Settings settings;
   SetInputs inputs;
   TextStream rejections;  // unopened: nothing is written
+  NoReaderEvents events;
   for (long long number = 1;
-       next_input_set(settings, inputs, in, rejections, trace) == ReadResult::set_ready; ++number) {
+       next_input_set(settings, inputs, in, rejections, trace, events) == ReadResult::set_ready;
+       ++number) {
     if (!on_set(number, settings)) return;
   }
 }
@@ -111,9 +115,15 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
     streams.out.flush();
     return 0;
   }
+  if (options.describe) {
+    streams.out << description_json(VANTREL_VERSION);
+    streams.out.flush();
+    return 0;
+  }
   FileNames& names = program.control.names;
   names = choose_file_names(options.names);
   if (options.count_sets) return count_sets(program);
+  if (options.check) return check_input(program);
 
   // A part of the run after the first writes only what the whole run writes after the set
   // before it.

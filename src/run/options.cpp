@@ -47,8 +47,8 @@ bool parse_sets(const std::string& option, const std::string& value, Options& op
 
 /// True for every spelling that the option loop reads as an option.
 bool spelled_like_option(const std::string& arg) {
-  for (const char* option :
-       {"--", "-j", "--jobs", "--sets", "--count-sets", "--help", "-h", "--version"}) {
+  for (const char* option : {"--", "-j", "--jobs", "--sets", "--count-sets", "--check",
+                             "--describe", "--help", "-h", "--version"}) {
     if (arg == option) return true;
   }
 #ifdef _WIN32
@@ -87,6 +87,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       if (!parse_sets("--sets", arg.substr(7), options, error)) return false;
     } else if (arg == "--count-sets") {
       options.count_sets = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--describe") {
+      options.describe = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
 #ifdef _WIN32
@@ -131,6 +135,10 @@ std::string usage_text() {
          "                      each output that belongs to them; the parts of consecutive\n"
          "                      ranges, concatenated in order, are the whole run's files\n"
          "      --count-sets    print the number of accepted input sets and write no file\n"
+         "      --check         read INPUT as a run does, solve nothing, write no file, and\n"
+         "                      print each item read and each warning as a line of JSON\n"
+         "      --describe      print the settings, the values of an input set with their\n"
+         "                      bounds and the results as JSON\n"
          "  -h, --help          show this text\n"
          "      --version       show the version\n"
          "      --              end of options (for a file name that starts with -)\n"

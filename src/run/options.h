@@ -12,13 +12,16 @@ struct Options {
   long long first_set = 1;
   long long last_set = 0;  // 0: to the end of the input
   bool count_sets = false;
+  bool check = false;     // the reader's verdict on the input as JSON Lines
+  bool describe = false;  // the settings, ratios and results as JSON
   bool help = false;
   bool version = false;
   std::vector<std::string> names;  // input, report, data, free surface, trace
 };
 
 /// Reads the leading options (-j N, --jobs N, --jobs=N, --sets A:B, --sets=A:B, --count-sets,
-/// -h, --help, /? on Windows, --version; "--" ends them); every later argument is a file name.
+/// --check, --describe, -h, --help, /? on Windows, --version; "--" ends them); every later
+/// argument is a file name.
 /// False with a one-line message in `error` when an option's value is malformed, or when a file
 /// name not preceded by "--" is spelled exactly like an option, or is one of the first five and
 /// starts with "-" (an unknown option; "-" alone is a name).

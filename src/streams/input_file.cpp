@@ -37,6 +37,15 @@ class FileSource final : public InputSource {
 
 }  // namespace
 
+std::string InputWarning::text() const {
+  if (kind == setting_unreadable) {
+    return std::string("the value of setting ") + static_cast<char>(detail) +
+           " cannot be read; the rest of the file is not read";
+  }
+  return "a comment runs on past a carriage return over " + std::to_string(detail) +
+         (detail == 1 ? " more item" : " more items") + "; end lines with a line feed";
+}
+
 InputFile::~InputFile() {
   close();
 }

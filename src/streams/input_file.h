@@ -26,6 +26,9 @@ struct InputWarning {
   Kind kind;
   long long line;
   int detail;  // setting_unreadable: the setting's letter; comment_runs_on: the items taken
+
+  /// What the warning says, as the run tells it and --check shows it.
+  std::string text() const;
 };
 
 /// Reads the input one character at a time and keeps the stream's conditions: end of file
@@ -49,6 +52,8 @@ class InputFile {
   int open_error() const { return open_error_; }
   /// True when the opened file starts with a UTF-16 byte-order mark: text the reader cannot read.
   bool utf16() const { return start_ == TextStart::utf16; }
+  /// True when the opened file starts with the UTF-8 byte-order mark, which is skipped.
+  bool utf8_mark() const { return start_ == TextStart::utf8_mark; }
   /// Reads from `text` instead of a file.
   void open_text(std::string text);
   void close();

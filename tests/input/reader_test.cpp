@@ -52,10 +52,11 @@ std::string read_opened(Program& program) {
   }
   std::string transcript;
   FileTrace trace(program);
+  NoReaderEvents events;
   for (int guard = 0; guard < 1000; ++guard) {
     SetInputs r;
-    ReadResult result =
-        next_input_set(program.settings, r, program.streams.input_file, program.streams.out, trace);
+    ReadResult result = next_input_set(program.settings, r, program.streams.input_file,
+                                       program.streams.out, trace, events);
     if (result == ReadResult::set_ready) {
       transcript += "set";
       for (double v : {r.L_h, r.B_h, r.L1_L, r.b_h, r.h1_h}) transcript += " " + format_real(v, 6);

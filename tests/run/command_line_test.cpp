@@ -47,6 +47,25 @@ TEST_F(CommandLine, HelpVersionAndCount) {
   EXPECT_EQ(read("stdout.txt"), "Unable to Open File missing for Input.\n");
 }
 
+TEST_F(CommandLine, DescribeWritesNoFile) {
+  ASSERT_EQ(run("--version"), 0);
+  const std::string version = read("stdout.txt").substr(8);  // after "vantrel "
+  EXPECT_EQ(run("--describe"), 0);
+  const std::string json = read("stdout.txt");
+  EXPECT_EQ(json.rfind("{\n  \"schema\": 1,\n  \"program\": \"vantrel\",\n  \"version\": \"" +
+                           version.substr(0, version.size() - 1) + "\",\n",
+                       0),
+            0u)
+      << json;
+  EXPECT_NE(json.find("\n    {\"order\": 4, \"name\": \"b_h\", \"label\": \"b/h\", \"min\": 0, "
+                      "\"min_included\": false, \"max\": null, \"max_included\": true, "
+                      "\"max_expression\": \"L_h - L1_h\", "),
+            std::string::npos);
+  EXPECT_EQ(json.substr(json.size() - 7), "\n  ]\n}\n");
+  EXPECT_EQ(read("stderr.txt"), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST_F(CommandLine, ClosedStandardStreamsLeaveTheFilesAlone) {
   // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and console text
   // would land in it.

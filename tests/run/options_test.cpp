@@ -103,6 +103,16 @@ TEST(Options, ShortHelp) {
 #endif
 }
 
+TEST(Options, CheckAndDescribe) {
+  Options check, describe;
+  std::string error;
+  ASSERT_TRUE(parse_options({"--check", "in"}, check, error));
+  EXPECT_TRUE(check.check);
+  EXPECT_EQ(check.names, std::vector<std::string>{"in"});
+  ASSERT_TRUE(parse_options({"--describe"}, describe, error));
+  EXPECT_TRUE(describe.describe && !describe.check);
+}
+
 TEST(Options, OptionAfterAFileNameIsRefused) {
   // Taken as names, these would write the report to a file "--jobs" and the data to "4".
   for (const std::vector<std::string>& args :
@@ -112,6 +122,8 @@ TEST(Options, OptionAfterAFileNameIsRefused) {
                                              {"in", "--sets", "1:2"},
                                              {"in", "--sets=1:"},
                                              {"in", "--count-sets"},
+                                             {"in", "--check"},
+                                             {"in", "--describe"},
                                              {"in", "--help"},
                                              {"in", "-h"},
                                              {"in", "--version"},

@@ -50,6 +50,20 @@ binary() { head -c 3000 "$native" >bin.in; }
 utf16() { printf '\xff\xfe1\x000\x00 \x001\x00\n\x00' >utf16.in; }
 folder() { mkdir folder.in; }
 nothing() { :; }
+reals() {
+  # Reals across the doubles for --check's shortest form: full precision, powers of two.
+  python3 -c '
+import random
+rng = random.Random(5)
+for k in range(1, 47):
+    print(f"[A {2.0 ** -k!r}")
+    for _ in range(20):
+        L_h = rng.uniform(1e-3, 1e3) * 10 ** rng.randint(-250, 17)
+        L1_L = rng.random()
+        b_h = (L_h - L1_L * L_h) * rng.random()
+        print(repr(L_h), f"{rng.uniform(1e-300, 1e8):.17g}", repr(L1_L), repr(b_h),
+              repr(rng.uniform(-100, 100)))' >reals.in
+}
 
 same deck deck.in
 same deck --jobs 3 deck.in
@@ -68,6 +82,22 @@ same nothing missing.in
 same nothing --jobs 0 in
 same nothing --sets 9:2 in
 same nothing --help
+same deck --check deck.in
+same odd_input --check odd.in
+same reals --check reals.in
+same utf16 --check utf16.in
+same nothing --check missing.in
+
+# --describe: the same object under node but for the platform in its version, and valid JSON;
+# so are the lines of --check.
+describe_node=$("$scratch/vantrel-node" --describe)
+[ "$(grep -v '"version":' <<<"$describe_node")" = "$("$native" --describe | grep -v '"version":')" ] ||
+  fail "--describe differs under node"
+node -e 'JSON.parse(require("fs").readFileSync(0, "utf8"))' <<<"$describe_node" ||
+  fail "--describe is not JSON"
+(cd "$scratch" && reals && "$scratch/vantrel-node" --check reals.in >reals.jsonl) &&
+  node -e 'require("fs").readFileSync(0, "utf8").trim().split("\n").forEach(l => JSON.parse(l))' \
+    <"$scratch/reals.jsonl" || fail "--check does not write JSON Lines"
 same default_in Vantrel.in no/r.out
 same default_in Vantrel.in r.out Vantrel.in
 

@@ -1,0 +1,188 @@
+// The program's description of its input and results: the settings, the ratios of an input set
+// with their bounds, the derived L1/h and the results. The reader checks against these tables,
+// --describe prints them, and the clients take the bounds from there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "model/state.h"
+
+namespace vantrel {
+
+enum class ValueKind { real, integer };
+
+/// What the reader does with a setting value outside [low, high].
+enum class OutOfRange {
+  clamp,   // below low becomes low, above high becomes high, silently
+  stored,  // no bounds: stored as read
+};
+
+/// Integers are read within these limits; beyond them the read fails, which ends the reading.
+inline constexpr int kIntegerLimit = 32767;
+
+struct SettingDescription {
+  char letter;  // of the setting line, in either case
+  const char* name;
+  ValueKind kind;
+  double Settings::*real;  // the setting, for a real one
+  int Settings::*integer;  // for an integer one
+  OutOfRange outside;
+  double low, high;  // with OutOfRange::clamp
+  const char* meaning;
+
+  /// The value a run starts with.
+  constexpr double initial() const {
+    return kind == ValueKind::real ? Settings{}.*real : Settings{}.*integer;
+  }
+  /// Applies the reader's rule to a value just read; true when it changed it. The lower bound
+  /// is tested first, the upper one only when the value is not below it.
+  template <class T>
+  constexpr bool apply_bounds(T& value) const {
+    if (outside == OutOfRange::stored) return false;
+    if (value < low) {
+      value = static_cast<T>(low);
+    } else if (value > high) {
+      value = static_cast<T>(high);
+    } else {
+      return false;
+    }
+    return true;
+  }
+};
+
+inline constexpr std::array<SettingDescription, 8> setting_descriptions = {{
+    {'A', "accuracy", ValueKind::real, &Settings::accuracy, nullptr, OutOfRange::clamp, 1e-14, 0.5,
+     "relative tolerance of an integral: the share of a half-interval's sum that its last "
+     "piece may add"},
+    {'S', "seepage_accuracy", ValueKind::real, &Settings::seepage_accuracy, nullptr,
+     OutOfRange::clamp, 1e-14, 0.5,
+     "relative change of qc/kh and qd/kh between two passes that ends the outer iteration"},
+    {'I', "max_main_iterations", ValueKind::integer, nullptr, &Settings::max_main_iterations,
+     OutOfRange::clamp, 2, 10000,
+     "passes of the outer iteration before a set fails; also the pieces of the upper half of an "
+     "integral"},
+    {'P', "points", ValueKind::integer, nullptr, &Settings::points, OutOfRange::clamp, 4, 30000,
+     "Simpson intervals per piece; an odd value stays odd (the report shows it, one more "
+     "interval is used)"},
+    {'N', "surface_points", ValueKind::integer, nullptr, &Settings::surface_points,
+     OutOfRange::clamp, 2, 20000,
+     "intervals of each free-surface table; 20 takes a fixed table denser at both ends"},
+    {'T', "trace", ValueKind::integer, nullptr, &Settings::trace, OutOfRange::stored, 0, 0,
+     "nonzero: one trace line per pass; the first nonzero value opens the trace file"},
+    {'F', "free_surface_output", ValueKind::integer, nullptr, &Settings::free_surface_output,
+     OutOfRange::stored, 0, 0, "nonzero: the free-surface tables of every solved set"},
+    {'W', "no_drain_output", ValueKind::integer, nullptr, &Settings::no_drain_output,
+     OutOfRange::stored, 0, 0,
+     "nonzero: the comparison case without the intermediate drain for every solved set"},
+}};
+
+/// The setting of an upper-case letter, or null.
+constexpr const SettingDescription* setting_of_letter(int letter) {
+  for (const SettingDescription& setting : setting_descriptions) {
+    if (setting.letter == letter) return &setting;
+  }
+  return nullptr;
+}
+
+/// One of the five values of an input set, in reading order. A value is accepted within its
+/// bounds, each of them included or not; b/h's upper bound is L/h - L1/h.
+struct RatioDescription {
+  const char* name;
+  const char* label;  // as the report and the reader's messages write it
+  double SetInputs::*field;
+  double low;
+  bool low_included;
+  double high;  // when high_of is null
+  bool high_included;
+  double (*high_of)(const SetInputs& read_so_far);
+  const char* high_expression;  // high_of written with the names, or null
+  const char* meaning;
+
+  constexpr double upper(const SetInputs& read_so_far) const {
+    return high_of != nullptr ? high_of(read_so_far) : high;
+  }
+  constexpr bool accepts(double value, const SetInputs& read_so_far) const {
+    const double top = upper(read_so_far);
+    return (low_included ? value >= low : value > low) &&
+           (high_included ? value <= top : value < top);
+  }
+};
+
+inline constexpr std::array<RatioDescription, 5> ratio_descriptions = {{
+    {"L_h", "L/h", &SetInputs::L_h, 0, false, 1e20, true, nullptr, nullptr,
+     "length of the cell, over the height h"},
+    {"B_h", "B/h", &SetInputs::B_h, 0, false, 1e8, true, nullptr, nullptr,
+     "width of the drain at the start of the cell (the formulas take half of it)"},
+    {"L1_L", "L1/L", &SetInputs::L1_L, 0, false, 1, false, nullptr, nullptr,
+     "position of the intermediate drain, as a share of the cell's length"},
+    {"b_h", "b/h", &SetInputs::b_h, 0, false, 0, true,
+     [](const SetInputs& r) { return r.L_h - r.L1_h; }, "L_h - L1_h",
+     "width of the intermediate drain; it must fit between the drain's position and the cell's "
+     "end"},
+    {"h1_h", "h1/h", &SetInputs::h1_h, -100, true, 100, true, nullptr, nullptr,
+     "level of the intermediate drain"},
+}};
+
+/// A value the reader computes from the ratios, as soon as the last one it needs is accepted.
+struct DerivedDescription {
+  const char* name;
+  const char* label;
+  double SetInputs::*field;
+  double (*compute)(const SetInputs& read_so_far);
+  double SetInputs::*computed_after;  // the ratio whose acceptance computes it
+  const char* expression;
+  const char* meaning;
+};
+
+inline constexpr std::array<DerivedDescription, 1> derived_descriptions = {{
+    {"L1_h", "L1/h", &SetInputs::L1_h, [](const SetInputs& r) { return r.L1_L * r.L_h; },
+     &SetInputs::L1_L, "L1_L * L_h", "position of the intermediate drain, over the height h"},
+}};
+
+/// What solving a set gives, as the report, the data lines and the trace name it.
+struct ResultDescription {
+  const char* name;
+  const char* label;
+  const char* group;  // "result", "parameter" or "integral"
+  double SetResult::*field;
+  const char* meaning;
+};
+
+inline constexpr std::array<ResultDescription, 18> result_descriptions = {{
+    {"qc_kh", "qc/kh", "result", &SetResult::qc_kh,
+     "discharge qc over k*h (k: the hydraulic conductivity); with qd/kh, the two discharges "
+     "the outer iteration converges on"},
+    {"qci_kh", "qci/kh", "result", &SetResult::qci_kh,
+     "discharge taken along the intermediate drain when F lies beyond E; 0 when F lies between "
+     "C and E"},
+    {"hf_h", "hf/h", "result", &SetResult::hf_h,
+     "height of point F over h; h1/h when F lies between E and G"},
+    {"qd_kh", "qd/kh", "result", &SetResult::qd_kh,
+     "discharge of the part from the intermediate drain to the cell's end (GHI) over k*h; "
+     "qc/kh - qci/kh when F lies between G and I"},
+    {"tc", "tc", "parameter", &SetResult::tc,
+     "position of point C on the axis of the integration variable t (E lies at t = 1)"},
+    {"tg", "tg", "parameter", &SetResult::tg, "position of point G on the t axis"},
+    {"ti", "ti", "parameter", &SetResult::ti, "position of point I on the t axis"},
+    {"tf", "tf", "parameter", &SetResult::tf,
+     "position of point F on the t axis; it decides the case: CE (tf < 1), EG (1 <= tf < tg), "
+     "GI (tf >= tg)"},
+    {"I1", "I1", "integral", &SetResult::I1,
+     "integral of 1/d(t) from 0 to tc, with d(t) = sqrt|t (1 - t) (tc - t) (tg - t) (ti - t)|"},
+    {"I2", "I2", "integral", &SetResult::I2, "integral of t/d(t) from 0 to tc"},
+    {"I3", "I3", "integral", &SetResult::I3, "integral of 1/d(t) from tc to 1 (C to E)"},
+    {"I4", "I4", "integral", &SetResult::I4, "integral of t/d(t) from tc to 1 (C to E)"},
+    {"I5", "I5", "integral", &SetResult::I5,
+     "integral of 1/d(t) over the first stretch that F bounds: tf to 1 (CE), 1 to tf (EG), 1 "
+     "to tg (GI)"},
+    {"I6", "I6", "integral", &SetResult::I6, "integral of t/d(t) over the stretch of I5"},
+    {"I7", "I7", "integral", &SetResult::I7,
+     "integral of 1/d(t) over the second stretch that F bounds: 1 to tg (CE), tf to tg (EG), tg "
+     "to tf (GI)"},
+    {"I8", "I8", "integral", &SetResult::I8, "integral of t/d(t) over the stretch of I7"},
+    {"I9", "I9", "integral", &SetResult::I9, "integral of 1/d(t) from tg to ti (G to I)"},
+    {"I10", "I10", "integral", &SetResult::I10, "integral of t/d(t) from tg to ti (G to I)"},
+}};
+
+}  // namespace vantrel

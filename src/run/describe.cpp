@@ -1,0 +1,115 @@
+#include "run/describe.h"
+
+#include "model/description.h"
+#include "streams/json_writer.h"
+
+namespace vantrel {
+namespace {
+
+// Raised when a key changes meaning or goes; new keys keep it.
+constexpr int kSchema = 1;
+
+const char* kind_name(ValueKind kind) {
+  return kind == ValueKind::real ? "real" : "integer";
+}
+
+void write_settings(JsonWriter& json) {
+  json.key("settings").open_array();
+  for (const SettingDescription& setting : setting_descriptions) {
+    const bool clamped = setting.outside == OutOfRange::clamp;
+    json.open_object()
+        .member("letter", std::string(1, setting.letter))
+        .member("name", setting.name)
+        .member("kind", kind_name(setting.kind))
+        .member("default", setting.initial());
+    // Whole numbers for an integer setting, as the reader stores them.
+    if (clamped && setting.kind == ValueKind::integer) {
+      json.member("min", static_cast<long long>(setting.low))
+          .member("max", static_cast<long long>(setting.high));
+    } else if (clamped) {
+      json.member("min", setting.low).member("max", setting.high);
+    } else {
+      json.key("min").null().key("max").null();
+    }
+    json.member("outside", clamped ? "clamp" : "stored").member("meaning", setting.meaning);
+    json.close_object();
+  }
+  json.close_array();
+}
+
+void write_ratios(JsonWriter& json) {
+  json.key("ratios").open_array();
+  int order = 0;
+  for (const RatioDescription& ratio : ratio_descriptions) {
+    json.open_object()
+        .member("order", ++order)
+        .member("name", ratio.name)
+        .member("label", ratio.label)
+        .member("min", ratio.low)
+        .member("min_included", ratio.low_included);
+    if (ratio.high_of != nullptr) {
+      json.key("max").null();
+    } else {
+      json.member("max", ratio.high);
+    }
+    json.member("max_included", ratio.high_included)
+        .member("max_expression", ratio.high_expression)
+        .member("meaning", ratio.meaning)
+        .close_object();
+  }
+  json.close_array();
+}
+
+const char* ratio_name(double SetInputs::*field) {
+  for (const RatioDescription& ratio : ratio_descriptions) {
+    if (ratio.field == field) return ratio.name;
+  }
+  return nullptr;
+}
+
+void write_derived(JsonWriter& json) {
+  json.key("derived").open_array();
+  for (const DerivedDescription& derived : derived_descriptions) {
+    json.open_object()
+        .member("name", derived.name)
+        .member("label", derived.label)
+        .member("expression", derived.expression)
+        .member("after", ratio_name(derived.computed_after))
+        .member("meaning", derived.meaning)
+        .close_object();
+  }
+  json.close_array();
+}
+
+void write_results(JsonWriter& json) {
+  json.key("results").open_array();
+  for (const ResultDescription& result : result_descriptions) {
+    json.open_object()
+        .member("name", result.name)
+        .member("label", result.label)
+        .member("group", result.group)
+        .member("meaning", result.meaning)
+        .close_object();
+  }
+  json.close_array();
+}
+
+}  // namespace
+
+std::string description_json(const std::string& version) {
+  JsonWriter json(2);  // the top object's members and each entry on a line of its own
+  json.open_object()
+      .member("schema", kSchema)
+      .member("program", "vantrel")
+      .member("version", version)
+      .member("integer_min", -kIntegerLimit)
+      .member("integer_max", kIntegerLimit);
+  write_settings(json);
+  write_ratios(json);
+  write_derived(json);
+  write_results(json);
+  json.close_object();
+  return json.text() + "\n";
+}
+
+}  // namespace vantrel
