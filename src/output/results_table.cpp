@@ -128,8 +128,8 @@ void write_results_row(const SetRow& row, const Settings& settings, const SetInp
     text += ',';
     if (row.solved) put_real(text, value);
   }
-  table << text;
-  table.line_feed();
+  text += '\n';
+  table << text;  // flushed with the set's other files (flush_outputs)
 }
 
 std::string surface_row_text(const SurfaceTable& rows, const char* table, double x, double y) {

@@ -38,7 +38,8 @@ struct SetRow {
   std::string reason;
 };
 
-/// Appends the set's row to `table`, ended by a line feed and a flush.
+/// Appends the set's row to `table`, ended by a line feed; the set's steps flush it with the
+/// other files, before the console says the set is saved.
 void write_results_row(const SetRow& row, const Settings& settings, const SetInputs& inputs,
                        const SetResult& result, TextStream& table);
 
