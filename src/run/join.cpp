@@ -187,8 +187,10 @@ std::size_t check_parts(const std::vector<Part>& parts) {
     const JsonValue& range = member(part.json, "range", JsonValue::Type::object, who);
     const long long from = whole_of(range, "first", who);
     if (from != next) {
-      refuse(who, "begins at set " + std::to_string(from) + ", not " + std::to_string(next) +
-                      (k == 0 ? "" : " where " + parts[k - 1].label + " ends") +
+      refuse(who, "begins at set " + std::to_string(from) +
+                      (k == 0 ? ", not 1"
+                              : ", but " + parts[k - 1].label + " ends at set " +
+                                    std::to_string(next - 1)) +
                       " (a part missing, or left from another split?)");
     }
     for (std::size_t r = 0; r < kRoles.size(); ++r) {
@@ -250,10 +252,12 @@ void append_part(const Part& part, std::size_t r, Joined& joined) {
     }
   }
   if (std::ferror(file.get())) refuse(who, "cannot be read");
-  if (static_cast<long long>(digest.size()) != expected.size || digest.hex() != expected.sha256) {
-    refuse(who, "its bytes differ from the part's run record (" + std::to_string(digest.size()) +
-                    " bytes where the record has " + std::to_string(expected.size) +
-                    ", or another SHA-256): changed since the run?");
+  if (static_cast<long long>(digest.size()) != expected.size) {
+    refuse(who, "changed since the run: " + std::to_string(digest.size()) +
+                    " bytes, where the part's run record has " + std::to_string(expected.size));
+  }
+  if (digest.hex() != expected.sha256) {
+    refuse(who, "changed since the run: its SHA-256 is not the one of the part's run record");
   }
 }
 
