@@ -72,11 +72,13 @@ def main(work):
             words = status.split()
             page_times.append(float(words[3]))
             workers = int(words[6])
-        # The deck as the page wrote it, from its download link.
-        driver.find_element(By.CSS_SELECTOR, '#study-downloads [data-file="study.in"]').click()
-        while not (downloads / "study.in").exists():
+        # The deck as the page wrote it, from its download link (named after the study).
+        link = driver.find_element(By.CSS_SELECTOR, '#study-downloads [data-file$=".in"]')
+        deck = downloads / link.get_attribute("data-file")
+        link.click()
+        while not deck.exists():
             time.sleep(0.05)
-        text = (downloads / "study.in").read_text()
+        text = deck.read_text()
     finally:
         driver.quit()
     (work / "study.in").write_text(text)

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
   TraceInMemory trace(program);
   InOrder in_order;
-  SetContext context{streams, in_order, [] { return true; }, {}};
+  SeepageSolver solver;
+  SetContext context{streams, in_order, [] { return true; }, solver};
   SetInputs inputs;
   SetResult previous;
   NoReaderEvents events;

@@ -3,73 +3,50 @@
 import itertools
 import math
 import numbers
+import os
 import textwrap
 import typing
 
-from .inputs import read_input
-from .settings import DEFAULTS, SETTINGS, check_settings
+from .settings import RATIOS, check_input, describe
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
-RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
           "L1_h": "L1/h", "qc_kh": "qc/kh", "qci_kh": "qci/kh", "hf_h": "hf/h",
           "qd_kh": "qd/kh"}
 
 
-def _ratio_error(ratios):
-    """The first ratio of five floats out of the program's bounds as (name, message), or None."""
-    L, B, L1, b, h1 = ratios
-    # The same double arithmetic as the program's reader, so the bounds agree to the last bit.
-    L1_h = L1 * L
-    if 0 < L <= 1e20 and 0 < B <= 1e8 and 0 < L1 < 1 and 0 < b <= L - L1_h and \
-            -100 <= h1 <= 100:
-        return None
-    tests = [
-        ("L_h", 0 < L <= 1e20, "must be above 0 and at most 1e20"),
-        ("B_h", 0 < B <= 1e8, "must be above 0 and at most 1e8"),
-        ("L1_L", 0 < L1 < 1, "must lie strictly between 0 and 1"),
-        ("b_h", 0 < b, "must be above 0"),
-        ("b_h", b <= L - L1_h,
-         f"is above L/h - L1/h = {L - L1_h!r} (L/h = {L!r}, L1/L = {L1!r}): the intermediate "
-         f"drain would reach past the end of the cell"),
-        ("h1_h", -100 <= h1 <= 100, "must lie between -100 and 100"),
-    ]
-    for name, ok, why in tests:
-        if not ok:
-            return name, f"{LABELS[name]} = {ratios[RATIOS.index(name)]!r} {why}"
-    return None
-
-
-def _floats(values):
+def _floats(values, labels):
     """The five ratios as floats, or (name, message) for the first that is not a real number."""
     ratios = []
     for name, value in zip(RATIOS, values):
         if type(value) is not float:
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
-                return name, f"{LABELS[name]} = {value!r} is not a real number"
+                return name, f"{labels[name]} = {value!r} is not a real number"
             value = float(value)
         ratios.append(value)
     return tuple(ratios)
 
 
-def set_error(values):
+def set_error(values, description=None):
     """The first ratio of a set (a dict by name) out of the program's bounds as (name,
-    message), or None."""
-    ratios = _floats([values[name] for name in RATIOS])
+    message), or None. description: that of the program (settings.describe())."""
+    description = description or describe()
+    ratios = _floats([values[name] for name in RATIOS], description.labels)
     if isinstance(ratios[0], str):
         return ratios
-    return _ratio_error(ratios)
+    return description.ratio_error(ratios)
 
 
-def check_set(values, where=""):
+def check_set(values, where="", description=None):
     """Returns the five ratios (a dict by name, or a sequence in order) as a tuple of floats,
     or raises ValueError naming the first out of bounds."""
     if isinstance(values, dict):
         values = [values[name] for name in RATIOS]
-    ratios = _floats(values)
-    error = ratios if isinstance(ratios[0], str) else _ratio_error(ratios)
+    description = description or describe()
+    ratios = _floats(values, description.labels)
+    error = ratios if isinstance(ratios[0], str) else description.ratio_error(ratios)
     if error is not None:
         raise ValueError(where + error[1])
     return ratios
@@ -95,25 +72,28 @@ class Deck:
     Parameters
     ----------
     accuracy : float, optional
-        A: share of an integral that its last piece may add (default 0.0001, 1e-14 to 0.5).
+        A: share of an integral that its last piece may add.
     seepage_accuracy : float, optional
-        S: relative change of the discharges that ends the outer iteration (default 0.01,
-        1e-14 to 0.5).
+        S: relative change of the discharges that ends the outer iteration.
     max_main_iterations : int, optional
-        I: outer passes per set (default 100, 2 to 10000).
+        I: outer passes per set.
     points : int, optional
-        P: Simpson intervals per piece (default 500, 4 to 30000).
+        P: Simpson intervals per piece.
     surface_points : int, optional
-        N: intervals of each free-surface table (default 20, 2 to 20000).
+        N: intervals of each free-surface table.
     trace : int, optional
-        T: nonzero writes the trace file (default 0).
+        T: nonzero writes the trace file.
     free_surfaces : int, optional
-        F: nonzero writes the free-surface tables (default 1).
+        F: nonzero writes the free-surface tables.
     comparison : int, optional
-        W: nonzero writes the comparison case without the intermediate drain (default 1).
+        W: nonzero writes the comparison case without the intermediate drain.
+    binary : path, optional
+        The program whose defaults and bounds the deck keeps to; see find_binary.
 
     Notes
     -----
+    The defaults, the ranges of the settings and the bounds of the ratios are the program's
+    own, as vantrel --describe gives them (vantrel.settings.settings() lists the settings).
     The five ratios of a set, all relative to h: L_h the length of the cell, B_h the width
     of the drain at the start of the cell, L1_L the position of the intermediate drain (as a
     share of L), b_h the width of the intermediate drain and h1_h its level. An omitted
@@ -124,14 +104,17 @@ class Deck:
     def __init__(self, accuracy: float = None, seepage_accuracy: float = None,
                  max_main_iterations: int = None, points: int = None,
                  surface_points: int = None, trace: int = None, free_surfaces: int = None,
-                 comparison: int = None):
-        given = {k: v for k, v in locals().items() if k != "self" and v is not None}
+                 comparison: int = None, binary=None):
+        given = {k: v for k, v in locals().items()
+                 if k not in ("self", "binary") and v is not None}
+        self._description = describe(binary)
         self._items = []  # ("comment", text) | ("setting", name, value) | ("set", index)
         self._sets = []  # the five ratios of every set, as a tuple of floats
         self._set_settings = []  # the settings each set runs with, shared while unchanged
-        self._current = dict(DEFAULTS)
+        self._current = dict(self._description.defaults)
         self._snapshot = None
         self.rejected = []  # sets of a file that the program rejects (Deck.read)
+        self.warnings = []  # where the program reads a file otherwise than meant (Deck.read)
         self.source = None  # the input file a deck was read from
         self.change_settings(**given)
 
@@ -166,17 +149,17 @@ class Deck:
         if not len(frame):
             frame = pandas.DataFrame({n: pandas.Series(dtype=float) for n in RATIOS},
                                      index=index)
-        names = list(SETTINGS)
-        settings = pandas.DataFrame(self._set_settings, columns=names, index=index)
-        for name in names:
-            settings[name] = settings[name].astype("float64" if SETTINGS[name].real
-                                                   else "int64")
+        table = self._description.settings
+        settings = pandas.DataFrame(self._set_settings, columns=list(table), index=index)
+        for name, setting in table.items():
+            settings[name] = settings[name].astype("float64" if setting.real else "int64")
         return pandas.concat([frame, settings], axis=1)
 
     def change_settings(self, **settings) -> "Deck":
         """Changes settings for every later set; writes a setting line only for a change."""
         count = len(self._sets)
-        checked = check_settings(settings, f"after set {count}: " if count else "")
+        checked = self._description.check_settings(settings,
+                                                   f"after set {count}: " if count else "")
         for name, value in checked.items():
             self._apply_setting(name, value)
         return self
@@ -203,13 +186,13 @@ class Deck:
             A value the program would reject or clamp, naming the set and the reason.
         """
         number = len(self._sets) + 1
-        ratios = check_set((L_h, B_h, L1_L, b_h, h1_h), f"set {number}: ")
+        ratios = check_set((L_h, B_h, L1_L, b_h, h1_h), f"set {number}: ", self._description)
         if settings:
             # Only changes need checking: a value equal to one in force is one already checked.
             current = self._current
             settings = {k: v for k, v in settings.items() if k not in current or current[k] != v}
         if settings:
-            check_settings(settings, f"set {number}: ")
+            self._description.check_settings(settings, f"set {number}: ")
             self.change_settings(**settings)
         self._append_set(ratios)
         return self
@@ -217,7 +200,7 @@ class Deck:
     def _append_set(self, ratios):
         # Every set shares the settings tuple of its neighbours until a setting changes.
         if self._snapshot is None:
-            self._snapshot = tuple(self._current[name] for name in SETTINGS)
+            self._snapshot = tuple(self._current.values())
         self._items.append(("set", len(self._sets)))
         self._sets.append(ratios)
         self._set_settings.append(self._snapshot)
@@ -238,11 +221,12 @@ class Deck:
             missing = [name for name in RATIOS if name not in sets.columns]
             if missing:
                 raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
-            unknown = [c for c in sets.columns if c not in RATIOS and c not in SETTINGS]
+            table = self._description.settings
+            unknown = [c for c in sets.columns if c not in RATIOS and c not in table]
             if unknown:
                 raise ValueError(f"unknown column {', '.join(map(str, unknown))}; the columns "
                                  f"are the ratios {', '.join(RATIOS)} and the settings")
-            columns = [c for c in sets.columns if c in RATIOS or c in SETTINGS]
+            columns = [c for c in sets.columns if c in RATIOS or c in table]
             sets = (dict(zip(columns, row)) for row in
                     sets[columns].itertuples(index=False, name=None))
         for values in sets:
@@ -256,7 +240,7 @@ class Deck:
             if item[0] == "comment":
                 lines.extend(_comment_lines(item[1]))
             elif item[0] == "setting":
-                lines.append(SETTINGS[item[1]].line(item[2]))
+                lines.append(self._description.settings[item[1]].line(item[2]))
             else:
                 # repr is the shortest text that reads back to the same double.
                 lines.append(" ".join(map(repr, self._sets[item[1]])))
@@ -269,22 +253,37 @@ class Deck:
         return path
 
     @classmethod
-    def read(cls, path) -> "Deck":
-        """Reads an existing input file as the program reads it.
+    def read(cls, path, binary=None) -> "Deck":
+        """Reads an existing input file as the program reads it (vantrel --check).
 
-        The Deck holds the file's settings and accepted sets in order (comments are not
-        kept); ``deck.rejected`` lists the sets the program rejects, with their line and the
-        program's message. Values the program clamps are clamped.
+        The Deck holds the file's settings as applied (clamped where the program clamps
+        them) and its accepted sets in order (comments are not kept); ``deck.rejected``
+        lists the sets the program rejects (line, name and label of the value, the
+        program's message) and ``deck.warnings`` where it reads the file otherwise than its
+        writer likely meant (line, code, message). binary as for find_binary.
+
+        Raises
+        ------
+        VantrelError
+            The program refuses the file (UTF-16 text, unreadable), with its message.
         """
-        deck = cls()
-        deck.source = str(path)
-        for item in read_input(path):
-            if item[0] == "setting":
-                deck._apply_setting(item[1], item[2])
-            elif item[0] == "set":
-                deck._append_set(item[1])
-            else:
-                deck.rejected.append(item[1])
+        deck = cls(binary=binary)
+        deck.source = os.fspath(path)
+        described = deck._description
+        for record in check_input(deck.source, described.binary):
+            kind = record["kind"]
+            if kind == "set":
+                deck._append_set(tuple(float(record[name]) for name in RATIOS))
+            elif kind == "setting":
+                setting = described.letters[record["letter"]]
+                value = record["value"]
+                deck._apply_setting(setting.name, float(value) if setting.real else int(value))
+            elif kind == "rejected":
+                deck.rejected.append({"line": record["line"], "name": record["name"],
+                                      "label": described.labels[record["name"]],
+                                      "message": record["message"]})
+            elif kind == "warning":
+                deck.warnings.append({k: record[k] for k in ("line", "code", "message")})
         return deck
 
     def __repr__(self):
@@ -300,8 +299,8 @@ def _values(name, value):
         return [value]
 
 
-def _keep(values, invalid):
-    error = set_error(values)
+def _keep(values, invalid, description):
+    error = set_error(values, description)
     if error is None:
         return True
     if invalid == "raise":
@@ -310,7 +309,7 @@ def _keep(values, invalid):
     return False
 
 
-def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
+def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", binary=None, **settings):
     """Yields the cartesian product of the ratios (and settings) as dicts for Deck.add_set.
 
     Parameters
@@ -320,6 +319,8 @@ def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     invalid : {"raise", "skip"}
         What a combination out of the program's bounds does: raise ValueError, or be left
         out. A setting out of range always raises.
+    binary : path, optional
+        The program whose bounds apply (see Deck).
     **settings
         Settings by name (as in Deck), each a value or a sequence; they vary slowest, h1_h
         fastest.
@@ -334,13 +335,14 @@ def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     given = dict(settings, L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     names = list(settings) + list(RATIOS)
     axes = [_values(name, given[name]) for name in names]
+    description = describe(binary)
     # A setting out of range is a mistake in every combination: never skipped.
     for name, values in zip(settings, axes):
         for value in values:
-            check_settings({name: value})
+            description.check_settings({name: value})
     for combination in itertools.product(*axes):
         values = dict(zip(names, combination))
-        if _keep(values, invalid):
+        if _keep(values, invalid, description):
             yield values
 
 
@@ -409,7 +411,8 @@ def _distribution(name, value):
                      f"distribution")
 
 
-def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000):
+def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000,
+           binary=None):
     """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
     Parameters
@@ -423,6 +426,8 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
     max_draws : int
         A set with a value out of the program's bounds (for b/h: above L/h - L1/h of the same
         draw) is drawn again as a whole, up to this many times.
+    binary : path, optional
+        The program whose bounds apply (see Deck).
 
     Yields
     ------
@@ -436,13 +441,14 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
     if missing:
         raise ValueError(f"sample needs a value or distribution for {', '.join(missing)}")
     laws = {name: _distribution(name, value) for name, value in given.items()}
+    description = describe(binary)
     rng = numpy.random.default_rng(seed)
     for index in range(int(n)):
         # Rejection of the whole set: the joint law truncated to the program's bounds.
         for _ in range(max_draws):
             values = {name: given[name] if laws[name] is None else laws[name].draw(rng)
                       for name in RATIOS}
-            error = set_error(values)
+            error = set_error(values, description)
             if error is None:
                 break
             name, message = error

@@ -135,7 +135,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
         chunk_sets = process.whole("chunk_sets", chunk_sets)
     timeout = process.seconds(timeout)
     deadline = None if timeout is None else time.monotonic() + timeout
-    _, _, paths, deck = prepare(deck_or_path, workdir, name)
+    _, _, paths, deck = prepare(deck_or_path, workdir, name, binary)
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
     token = uuid.uuid4().hex

@@ -112,16 +112,13 @@ class Console:
 
     def __init__(self, stdout, stderr):
         self.numbers, self.saved, self.rejected = [], [], []
-        self.events = []  # "set" or "rejected", in the order of the input
         for match in _CONSOLE.finditer(stdout):
             if match.group(1) is not None:
                 self.numbers.append(int(match.group(1)))
                 self.saved.append(match.group(2) is not None)
-                self.events.append("set")
             else:
                 self.rejected.append({"after_set": len(self.numbers),
                                       "message": match.group(0).rstrip("\n")})
-                self.events.append("rejected")
         self.closed = stdout.endswith(CLOSING)
         # Every failure is told once, after "\t\t\n"; warnings do not fail a set.
         messages = [" ".join(m.split()) for m in stderr.split("\t\t\n")[1:]]
@@ -161,7 +158,7 @@ class Run:
     """A finished run: status, console text, the output files and their contents.
 
     data, sets, surfaces and trace are read from the files when first used. deck is the
-    Deck that ran (an input file read as the program reads it), or None.
+    input file as the program read it (Deck.read), or None.
     """
 
     def __init__(self, status, stdout, stderr, input_path, report_path, data_path,
@@ -219,13 +216,7 @@ class Run:
         """The deck's sets that the program accepted, in the program's order, or None."""
         if self.deck is None:
             return None
-        frame = self.deck.frame()
-        if self.deck.source is not None or not self.console.rejected:
-            return frame.reset_index(drop=True)
-        # The program rejected some of the deck's sets: they have no number.
-        events = [e for e in self.console.events]
-        accepted = [i for i, e in enumerate(events) if e == "set" and i < len(frame)]
-        return frame.iloc[accepted].reset_index(drop=True)
+        return self.deck.frame().reset_index(drop=True)
 
     @property
     def rejected(self):
@@ -235,7 +226,7 @@ class Run:
 
         rows = [dict(r) for r in self.console.rejected]
         known = getattr(self.deck, "rejected", [])
-        if self.deck is not None and self.deck.source is not None and len(known) == len(rows):
+        if len(known) == len(rows):
             for row, entry in zip(rows, known):
                 row["line"] = entry["line"]
         return pandas.DataFrame(rows, columns=["after_set", "line", "message"])
@@ -318,13 +309,13 @@ def _remove_outputs(paths, input_path):
                 os.remove(path)
 
 
-def prepare(deck_or_path, workdir, name):
+def prepare(deck_or_path, workdir, name, binary=None):
     """Writes a deck (or places an input file) for a run; returns (cwd, input arguments, paths,
     deck).
 
     The program runs in cwd with names relative to it, so its messages name the files the
-    same way wherever it runs. The run's output files are removed first. deck is the Deck,
-    or the input file read as the program reads it.
+    same way wherever it runs. The run's output files are removed first. deck is the input
+    file as the program reads it (Deck.read, with vantrel --check).
     """
     if isinstance(deck_or_path, (str, os.PathLike)):
         input_path = os.path.abspath(os.fspath(deck_or_path))
@@ -338,7 +329,6 @@ def prepare(deck_or_path, workdir, name):
             args = [base]
         else:
             args = [input_path, *outputs]
-        deck = Deck.read(input_path)
     elif isinstance(deck_or_path, Deck):
         if workdir is None:
             workdir = tempfile.mkdtemp(prefix="vantrel-")
@@ -349,10 +339,14 @@ def prepare(deck_or_path, workdir, name):
         deck_or_path.write(input_path)
         outputs = output_names(base)
         args = [base]
-        deck = deck_or_path
     else:
         raise TypeError(f"run needs a Deck or the path of an input file, not "
                         f"{type(deck_or_path).__name__}")
+    deck = Deck.read(input_path, binary)
+    if isinstance(deck_or_path, Deck):
+        for entry in deck.rejected:
+            warnings.warn(f"the program rejects line {entry['line']} of the deck: "
+                          f"{entry['message']}", VantrelWarning, stacklevel=3)
     paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
     _remove_outputs(paths[1:], input_path)
     return cwd, args, paths, deck
@@ -392,15 +386,10 @@ def check(result, meter=None):
              f"{'wrote no' if deck.traced else 'wrote a'} trace file")
     sets = len(console.numbers)
     if deck is not None:
-        from_file = deck.source is not None
-        expected = len(deck) if from_file else len(deck) - len(console.rejected)
-        if sets != expected:
-            fail(f"the console shows {sets} sets, the input has {expected}")
-        if console.rejected and not from_file:
-            for entry in console.rejected:
-                warnings.warn(f"the program rejected the deck's set after set "
-                              f"{entry['after_set']}: {entry['message']}", VantrelWarning,
-                              stacklevel=3)
+        shown, read = (sets, len(console.rejected)), (len(deck), len(deck.rejected))
+        if shown != read:
+            fail(f"the console shows {sets} sets and {shown[1]} rejected, vantrel --check "
+                 f"reads {read[0]} and {read[1]} in the input")
     rows = _count_lines(result.data_path) - 1
     blocks = _count_blocks(result.report_path)
     if not rows == blocks == sets:

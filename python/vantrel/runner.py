@@ -46,7 +46,7 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
     if chunk_sets is not None:
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
     program = find_binary(binary)
-    cwd, args, paths, deck = prepare(deck_or_path, workdir, name)
+    cwd, args, paths, deck = prepare(deck_or_path, workdir, name, binary)
     options = [] if jobs is None else [f"--jobs={jobs}"]
     meter = process.Progress(progress, len(deck))
     try:

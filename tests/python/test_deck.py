@@ -6,7 +6,7 @@ import re
 
 import numpy
 
-from support import QUICK, SET, TempDirTest, vantrel
+from support import QUICK, SET, TempDirTest, fake_program, vantrel
 
 
 def deck_error(**values):
@@ -87,6 +87,23 @@ class Bounds(TempDirTest):
         self.assertEqual(len(deck), 2)
 
 
+class FromTheProgram(TempDirTest):
+    def test_the_bounds_and_defaults_are_those_the_program_describes(self):
+        # A program that describes other bounds, then is changed: the deck follows it.
+        described = self.run_program("--describe").stdout
+        script = "cat <<'EOF'\n{}EOF\n"
+        binary = fake_program(self.dir, "other", script.format(
+            described.replace('"max": 30000', '"max": 100')), describes=False)
+        with self.assertRaisesRegex(ValueError, "points = 200 is above its range 4 to 100"):
+            vantrel.Deck(points=200, binary=binary)
+        self.assertEqual(vantrel.Deck(binary=binary).settings["points"], 500)
+        fake_program(self.dir, "other", script.format(
+            described.replace('"default": 500', '"default": 600')), describes=False)
+        self.assertEqual(vantrel.Deck(binary=binary).settings["points"], 600)
+        vantrel.Deck(points=200, binary=binary)
+        self.assertEqual(vantrel.settings.defaults()["points"], 500)
+
+
 class Text(TempDirTest):
     def test_round_trip_through_the_program(self):
         deck = vantrel.Deck(**QUICK, trace=True)
@@ -147,12 +164,15 @@ class ReadingInputFiles(TempDirTest):
         ("; comment\n[P 1000\n[Trace] 1\n20 10 0.5 2 0.5\n20 10\n   0.6 2 0.5   / same\n",
          dict(sets=2, traced=True, points=[1000, 1000], rejected=[])),
         ("[X 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n0 1 2 3 4\n[p 010\n10 1e0 .5 1. 0.5\n",
-         dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")])),
+         dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")],
+              warnings=[(1, "unknown_setting")])),
         # The value against the word: the first number of the next line is the value.
         ("[P600\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n",
-         dict(sets=1, traced=False, points=[10], rejected=[(2, "L1/L")])),
+         dict(sets=1, traced=False, points=[10], rejected=[(2, "L1/L")],
+              warnings=[(1, "value_in_setting_word")])),
         ("[N 5\n10 1 0.5 1 0.5\n[A x\n10 1 0.5 1 0.5\n",
-         dict(sets=1, traced=False, points=[500], rejected=[])),
+         dict(sets=1, traced=False, points=[500], rejected=[],
+              warnings=[(3, "setting_ends_reading")])),
         ("[T 0\n[I 1\n10 1 0.5 1 1e\n10 1 0.5 1 0.5\n[T 1\n" + "; " + "x" * 300 + " 1 1\n",
          dict(sets=1, traced=True, points=[500], rejected=[(3, "h1/h"), (6, "L/h")])),
     ]
@@ -167,6 +187,8 @@ class ReadingInputFiles(TempDirTest):
                 self.assertEqual(list(deck.frame()["points"]), expected["points"])
                 self.assertEqual([(r["line"], r["label"]) for r in deck.rejected],
                                  expected["rejected"])
+                self.assertEqual([(w["line"], w["code"]) for w in deck.warnings],
+                                 expected.get("warnings", []))
                 # The program's own verdict on the same file.
                 result = self.run_program(*(["--jobs=1"]), "case.in")
                 self.assertEqual(result.stdout.count("For Input Set No."), expected["sets"])
@@ -180,6 +202,24 @@ class ReadingInputFiles(TempDirTest):
                 for ext in ("out", "dat", "fs", "trc"):
                     if os.path.exists(self.path(f"case.{ext}")):
                         os.remove(self.path(f"case.{ext}"))
+
+    def test_the_encodings_that_windows_editors_write(self):
+        # Notepad's UTF-8 begins with a byte-order mark, which the program skips.
+        files = [(b"[S 0.0001\n10 1 0.5 1 0.5\n", [0.0001]),
+                 (b"10 1 0.5 1 0.5\n[S 0.0001\n20 1 0.5 1 0.5\n", [0.01, 0.0001])]
+        for text, accuracies in files:
+            with self.subTest(text):
+                path = self.write("bom.in", b"\xef\xbb\xbf" + text)
+                deck = vantrel.Deck.read(path)
+                self.assertEqual((len(deck), deck.rejected), (len(accuracies), []))
+                self.assertEqual(list(deck.frame()["seepage_accuracy"]), accuracies)
+                run = vantrel.run(path)
+                self.assertEqual(list(run.data["seepage_accuracy"]), accuracies)
+        # UTF-16 (Notepad's "Unicode", PowerShell 5's >): refused, as the program refuses it.
+        path = self.write("wide.in", "[P 20\n10 1 0.5 1 0.5\n".encode("utf-16"))
+        with self.assertRaisesRegex(vantrel.VantrelError,
+                                    "wide.in is UTF-16 text; save it as UTF-8 or ASCII text"):
+            vantrel.Deck.read(path)
 
 
 class Sweep(TempDirTest):

@@ -80,7 +80,7 @@ class OnlyWhatTheRunWrote(TempDirTest):
         (f"{VANTREL} \"$@\"; head -n 2 run.dat > x && mv x run.dat\n",
          "the files do not hold the run's 2 sets: 1 data lines, 2 report blocks"),
         (f"{VANTREL} \"$@\" | sed 's/For Input Set No. 2 ... saved//'\n",
-         "the console shows 1 sets, the input has 2"),
+         "the console shows 1 sets and 0 rejected, vantrel --check reads 2 and 0 in the input"),
     ]
 
     def test_a_program_that_writes_too_little_is_an_error(self):
@@ -91,7 +91,8 @@ class OnlyWhatTheRunWrote(TempDirTest):
                 with self.assertRaises(vantrel.VantrelError) as caught:
                     vantrel.run(deck, workdir=self.path("w"), binary=binary)
                 self.assertIn(message, str(caught.exception))
-        with self.assertRaisesRegex(vantrel.VantrelError, "without its closing message"):
+        with self.assertRaisesRegex(vantrel.VantrelError,
+                                    "^/bin/true --describe: no description the package reads"):
             vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
 
     def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
@@ -164,12 +165,14 @@ class TidyData(TempDirTest):
         # A deck's set that the program rejects (here past the deck's own check) is warned of,
         # and the later sets keep their own inputs.
         deck = vantrel.Deck(**QUICK).add_set(**SET)
-        with mock.patch.object(vantrel.deck, "_ratio_error", return_value=None):
+        with mock.patch.object(vantrel.settings.Description, "ratio_error", return_value=None):
             deck.add_set(**dict(SET, L1_L=1.0))
         deck.add_set(**dict(SET, L_h=20))
-        with self.assertWarnsRegex(vantrel.VantrelWarning, "after set 1: Incorrect L1/L Value"):
+        with self.assertWarnsRegex(vantrel.VantrelWarning,
+                                   "rejects line 5 of the deck: Incorrect L1/L Value"):
             run = vantrel.run(deck, workdir=self.path("deck"))
         self.assertEqual(list(run.data["L_h"]), [10, 20])
+        self.assertEqual(list(run.rejected["line"]), [5])
 
 
 class Running(TempDirTest):

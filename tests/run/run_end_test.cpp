@@ -38,10 +38,8 @@ TEST_F(RunEnd, AConsoleOrInputThatFailsEndsTheRunWithStatusOne) {
       {"-j 3 warns.in >told.txt 2>/dev/full", "told.txt",
        "For Input Set No. 1 ...\nvantrel: standard error: " + full},
       // A reader that has gone, with SIGPIPE ignored as many services start their programs.
-      {"-j 1 in 2>told.txt | head -c 10 >/dev/null", "told.txt",
-       "vantrel: standard output: Broken pipe\n"},
-      {"-j 3 in 2>told.txt | head -c 10 >/dev/null", "told.txt",
-       "vantrel: standard output: Broken pipe\n"},
+      {"-j 1 in 2>told.txt | true", "told.txt", "vantrel: standard output: Broken pipe\n"},
+      {"-j 3 in 2>told.txt | true", "told.txt", "vantrel: standard output: Broken pipe\n"},
       // A read error is not the end of the input.
       {"-j 1 /proc/self/mem r.out d.dat s.fs >out.txt 2>told.txt", "told.txt",
        "vantrel: /proc/self/mem: Input/output error\n"},
@@ -52,8 +50,11 @@ TEST_F(RunEnd, AConsoleOrInputThatFailsEndsTheRunWithStatusOne) {
   for (const auto& c : cases) {
     const std::string line = c.line.substr(0, c.line.find(" |"));
     const std::string pipe = c.line.size() > line.size() ? c.line.substr(line.size()) : "";
-    EXPECT_EQ(
-        shell("trap '' PIPE; { " + program() + " " + line + "; echo $? >status.txt; }" + pipe), 0);
+    // The pipe's reader is gone before the program starts, however the system schedules them.
+    const std::string wait = pipe.empty() ? "" : "sleep 0.5; ";
+    EXPECT_EQ(shell("trap '' PIPE; { " + wait + program() + " " + line +
+                    "; echo $? >status.txt; }" + pipe),
+              0);
     EXPECT_EQ(read("status.txt"), "1\n") << c.line;
     EXPECT_EQ(read(c.told_in), c.told) << c.line;
   }

@@ -1,12 +1,19 @@
 """The page in headless Chromium, driven through WebDriver: from file:// and from a local server
 on 127.0.0.1 it solves the README's example through the form, runs examples/batch.in through the
-file input, runs a 40-set study and shows the messages for a bad field and for files that are
-no deck; every result and downloaded file is compared with the native build's run.
+file input, runs a study and shows the messages for a bad field and for files that are no deck;
+every result and downloaded file is compared with the native build's run. Each view, solved, is
+checked with axe-core (no serious or critical finding) and at a phone's 360 px (nothing wider);
+then the faults once found in the page: results under wrong labels, stale results, the address
+and the history, the charts' read-out, zoom and export, print, a missing engine.
 usage: browser_test.py NATIVE_VANTREL WEB_DIR [SCREENSHOT.png]
-Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER)."""
+Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER); axe-core is installed from
+tests/web/package-lock.json into WEB_DIR's sibling web-test-packages/ with `npm ci`."""
+import csv
 import functools
 import http.server
+import io
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -14,15 +21,21 @@ import tempfile
 import threading
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 from headless import start_chromium
 
 NATIVE = pathlib.Path(sys.argv[1]).resolve()
 WEB = pathlib.Path(sys.argv[2]).resolve()
 SCREENSHOT = pathlib.Path(sys.argv[3]).resolve() if len(sys.argv) > 3 else None
-ROOT = pathlib.Path(__file__).resolve().parents[2]
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parents[1]
+EXAMPLE = {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5"}
+CASE_BASE = "case_10_1_0.5_1_0.5"
 
 
 def native_run(directory, args):
@@ -31,20 +44,49 @@ def native_run(directory, args):
     return done.returncode, done.stdout, done.stderr
 
 
+def axe_source():
+    """axe-core's script, installed from the pinned lock once per build tree."""
+    packages = WEB.parent / "web-test-packages"
+    script = packages / "node_modules" / "axe-core" / "axe.min.js"
+    lock = (HERE / "package-lock.json").read_bytes()
+    if not script.exists() or (packages / "package-lock.json").read_bytes() != lock:
+        packages.mkdir(exist_ok=True)
+        for name in ("package.json", "package-lock.json"):
+            shutil.copy(HERE / name, packages / name)
+        subprocess.run(["npm", "ci", "--prefer-offline", "--no-audit", "--no-fund"], cwd=packages,
+                       check=True, stdout=subprocess.DEVNULL)
+    return script.read_text()
+
+
+def contrast_on_white(colour):
+    """The contrast ratio of #rrggbb on white."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 1.05 / (0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b) + 0.05)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        self.server.requested.append(self.path)
+        super().do_GET()
 
 
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        cls.axe = axe_source()
         cls.scratch = pathlib.Path(tempfile.mkdtemp())
         cls.downloads = cls.scratch / "downloads"
         cls.downloads.mkdir()
         cls.driver = start_chromium(cls.scratch / "profile", cls.downloads)
         handler = functools.partial(QuietHandler, directory=str(WEB))
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        cls.server.requested = []
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
 
     @classmethod
@@ -53,13 +95,22 @@ class Page(unittest.TestCase):
         cls.server.shutdown()
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
+    def tearDown(self):
+        # Nothing the page did was refused by its content security policy or thrown.
+        errors = [entry["message"] for entry in self.driver.get_log("browser")
+                  if entry["level"] == "SEVERE" and "favicon" not in entry["message"]]
+        self.assertEqual(errors, [])
+
     # ---- helpers ----
-    def open(self, origin, fragment=""):
-        url = ((WEB / "index.html").as_uri() if origin == "file"
+    def open(self, origin, fragment="", folder=WEB):
+        url = ((folder / "index.html").as_uri() if origin == "file"
                else f"http://127.0.0.1:{self.server.server_port}/index.html")
         self.driver.get("about:blank")
         self.driver.get(url + fragment)
-        self.assertTrue(self.driver.find_element(By.ID, "engine-error").get_attribute("hidden"))
+        self.wait(lambda: self.js("return document.readyState") == "complete", "the page")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
 
     def wait(self, condition, what, seconds=120):
         end = time.time() + seconds
@@ -67,16 +118,18 @@ class Page(unittest.TestCase):
             value = condition()
             if value:
                 return value
-            time.sleep(0.1)
+            time.sleep(0.05)
         self.fail(f"timed out waiting for {what}")
 
     def text(self, element_id):
         """An element's textContent, every byte as the page holds it."""
-        return self.driver.execute_script(
-            "return document.getElementById(arguments[0]).textContent", element_id)
+        return self.js("return document.getElementById(arguments[0]).textContent", element_id)
+
+    def view(self, name):
+        self.driver.find_element(By.CSS_SELECTOR, f'nav [data-view="{name}"]').click()
 
     def download(self, link):
-        """Clicks a download link; returns the bytes saved."""
+        """Clicks a download link or button; returns the bytes saved."""
         name = link.get_attribute("data-file")
         target = self.downloads / name
         if target.exists():
@@ -94,103 +147,182 @@ class Page(unittest.TestCase):
         for name, value in values.items():
             field = self.driver.find_element(By.CSS_SELECTOR, f'#{form_id} [name="{name}"]')
             if field.tag_name == "select":
-                self.driver.execute_script(
-                    "arguments[0].value = arguments[1];"
-                    "arguments[0].dispatchEvent(new Event('change'))", field, value)
+                self.js("arguments[0].value = arguments[1];"
+                        "arguments[0].dispatchEvent(new Event('change', {bubbles: true}))",
+                        field, value)
             else:
                 field.clear()
                 field.send_keys(value)
 
+    def find(self, selector):
+        return self.driver.find_element(By.CSS_SELECTOR, selector)
+
+    def shown(self, selector):
+        """Whether any element that selector picks is laid out."""
+        return self.js("return [...document.querySelectorAll(arguments[0])]"
+                       ".some(e => e.getClientRects().length)", selector)
+
+    def cell(self, name):
+        return self.driver.find_element(By.CSS_SELECTOR, f'[data-result="{name}"]').text
+
+    def solve(self, values=None):
+        if values:
+            self.fill("case-form", values)
+        before = self.text("case-status")
+        self.driver.find_element(By.ID, "solve").click()
+        self.wait(lambda: self.text("case-status").startswith(("Solved", "The set failed"))
+                  and self.text("case-status") != before, "the case")
+
+    def run_study(self, values=None):
+        if values:
+            self.fill("study-form", values)
+        self.driver.find_element(By.ID, "study-run").click()
+        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+
+    def table(self, selector):
+        return self.js("return [...document.querySelectorAll(arguments[0] + ' tr')]"
+                       ".map(row => [...row.cells].map(cell => cell.textContent))", selector)
+
+    def check_view(self, name):
+        """axe-core finds nothing serious or critical in the view as it is; at a phone's 360 px
+        nothing is wider than the screen and no text of a chart is below 11 px."""
+        findings = self.driver.execute_async_script(
+            self.axe + "\nconst done = arguments[arguments.length - 1];"
+            "axe.run(document, {resultTypes: ['violations'], preload: false})"
+            ".then(r => done(r.violations"
+            ".filter(v => v.impact === 'serious' || v.impact === 'critical')"
+            ".map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))));")
+        self.assertEqual(findings, [], f"axe-core in the {name} view")
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
+        try:
+            time.sleep(0.4)  # the charts follow their box's width
+            width = self.js("return document.documentElement.scrollWidth")
+            self.assertLessEqual(width, 360, f"the {name} view at 360 px")
+            smallest = self.js(
+                "return Math.min(99, ...[...document.querySelectorAll("
+                "'.view:not([hidden]) .chart *')].filter(e => [...e.childNodes].some("
+                "n => n.nodeType === 3 && n.textContent.trim()))"
+                ".map(e => parseFloat(getComputedStyle(e).fontSize)))")
+            self.assertGreaterEqual(smallest, 11, f"chart text in the {name} view")
+            # The canvas is drawn at the size it is shown, its text at the size it was set.
+            scaled = self.js(
+                "return [...document.querySelectorAll('.view:not([hidden]) .chart canvas')]"
+                ".filter(c => Math.abs(c.width / devicePixelRatio - c.clientWidth) > 1).length")
+            self.assertEqual(scaled, 0, f"charts drawn to scale in the {name} view")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     # ---- the views ----
     def solve_example(self, origin):
-        def cell(name):
-            return self.driver.find_element(By.CSS_SELECTOR, f'[data-result="{name}"]')
-
         self.open(origin)
-        self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5"})
-        self.driver.find_element(By.ID, "solve").click()
-        self.wait(lambda: cell("qc_kh").text, "the results")
+        self.fill("case-form", EXAMPLE)
+        # From the keyboard: the focus stays on Solve and the results are announced.
+        self.driver.find_element(By.ID, "solve").send_keys(Keys.ENTER)
+        self.wait(lambda: self.text("case-status").startswith("Solved"), "the results")
+        self.assertEqual(self.js("return document.activeElement.id"), "solve")
+        self.assertEqual(self.find("#case-status").get_attribute("role"), "status")
         files = self.downloads_in("case-downloads")
-        self.assertEqual(sorted(files), ["case.dat", "case.fs", "case.in", "case.out"])
+        self.assertEqual(sorted(files),
+                         [f"{CASE_BASE}.{ext}" for ext in ("dat", "fs", "in", "out")])
         work = self.scratch / f"case-{origin}"
         work.mkdir()
-        (work / "case.in").write_bytes(files["case.in"])
-        self.assertEqual(native_run(work, ["case.in"])[0], 0)
-        for name in ("case.out", "case.dat", "case.fs"):
+        (work / f"{CASE_BASE}.in").write_bytes(files[f"{CASE_BASE}.in"])
+        self.assertEqual(native_run(work, [f"{CASE_BASE}.in"])[0], 0)
+        for ext in ("out", "dat", "fs"):
+            name = f"{CASE_BASE}.{ext}"
             self.assertEqual(files[name], (work / name).read_bytes(), name)
-        data = (work / "case.dat").read_text().splitlines()[1].split()
+        data = (work / f"{CASE_BASE}.dat").read_text().splitlines()[1].split()
         for name, column in (("qc_kh", 6), ("qci_kh", 7), ("hf_h", 8), ("qd_kh", 9)):
-            self.assertEqual(cell(name).text, data[column], name)
-        self.assertEqual(cell("case").text, "CE")
-        self.assertEqual(cell("passes").text, "4")
+            self.assertEqual(self.cell(name), data[column], name)
+            self.assertIn(f"{name.replace('_', '/')} = {data[column]}", self.text("case-status"))
+        self.assertEqual(self.cell("case"), "CE")
+        self.assertEqual(self.cell("passes"), "4")
+        # The chart's data table: every point of the .fs file, both surfaces.
+        surface = [[float(v) for v in line.split()] for line in
+                   files[f"{CASE_BASE}.fs"].decode().splitlines() if line[:1].isdigit()]
+        rows = self.table("#case-chart .chart-data tbody")
+        self.assertEqual([[float(x), float(y)] for _, x, y in rows], surface)
+        self.assertEqual({series for series, _, _ in rows},
+                         {"CDE and GHI", "without intermediate drain"})
+        self.check_view("case")
         # The address holds the case: opening it again solves the same set.
-        fragment = self.driver.execute_script("return location.hash")
+        fragment = self.js("return location.hash")
         self.assertIn("L1_L=0.5", fragment)
         self.open(origin, fragment)
-        self.wait(lambda: cell("qd_kh").text == data[9], "the case from the address")
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#case-chart .point")),
-                         len([line for line in files["case.fs"].decode().splitlines()
-                              if line[:1].isdigit()]) - 21)  # dashed comparison: no markers
+        self.wait(lambda: self.cell("qd_kh") == data[9], "the case from the address")
 
-    def run_study(self, origin):
+    def study(self, origin):
         self.open(origin)
-        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="study"]').click()
-        self.fill("study-form", {"sweep": "L_h", "from": "5", "to": "50", "count": "10",
-                                 "steps": "log", "level": "h1_h", "levels": "0.25 0.5 0.75 1",
-                                 "P": "100"})
-        self.driver.find_element(By.ID, "study-run").click()
-        self.wait(lambda: "sets in" in self.text("study-status"), "the study")
+        self.view("study")
+        self.run_study({"sweep": "L_h", "from": "5", "to": "50", "count": "30", "steps": "log",
+                        "level": "h1_h", "levels": "0.25 0.5 0.75 1", "P": "100"})
+        base = "study_L_h_5-50_h1_h"
         files = self.downloads_in("study-downloads")
         work = self.scratch / f"study-{origin}"
         work.mkdir()
-        (work / "study.in").write_bytes(files["study.in"])
-        status, stdout, stderr = native_run(work, ["study.in"])
+        (work / f"{base}.in").write_bytes(files[f"{base}.in"])
+        status, stdout, stderr = native_run(work, [f"{base}.in"])
         self.assertEqual(status, 0)
         # The parts of the workers, joined, are the whole run's files.
-        for name in ("study.out", "study.dat", "study.fs"):
-            self.assertEqual(files[name], (work / name).read_bytes(), name)
-        self.assertEqual(files["stdout.txt"], stdout)
-        self.assertEqual(files["stderr.txt"], stderr)
-        rows = [line.split() for line in (work / "study.dat").read_text().splitlines()[1:]]
-        self.assertEqual(len(rows), 40)
-        points = self.driver.execute_script(
-            "return [...document.querySelectorAll('#study-chart .point')]"
-            ".map(p => [p.dataset.set, p.dataset.x, p.dataset.y])")
-        good = [row for row in rows if not row[-1].startswith("Error")]
-        self.assertEqual(sorted(int(p[0]) for p in points), [int(row[0]) for row in good])
-        for number, x, y in points:
-            row = rows[int(number) - 1]
-            self.assertEqual((float(x), y), (float(row[1]), row[6]), f"point of set {number}")
-        # The table: the header, then a row per set with its data line's results.
-        table = self.driver.execute_script(
-            "return [...document.querySelectorAll('#study-table [role=row]')]"
-            ".map(row => [...row.children].map(cell => cell.textContent))")
-        self.assertEqual(len(table), 1 + len(rows))
-        for cells, row in zip(table[1:], rows):
+        for ext in ("out", "dat", "fs"):
+            self.assertEqual(files[f"{base}.{ext}"], (work / f"{base}.{ext}").read_bytes(), ext)
+        self.assertEqual(files[f"{base}_stdout.txt"], stdout)
+        self.assertEqual(files[f"{base}_stderr.txt"], stderr)
+        rows = [line.split() for line in (work / f"{base}.dat").read_text().splitlines()[1:]]
+        self.assertEqual(len(rows), 120)
+        # The table: a row per set with its data line's results, every row in the accessibility
+        # tree, scrolled into view or not.
+        table = self.table("#study-table tbody")
+        self.assertEqual(len(table), len(rows))
+        for cells, row in zip(table, rows):
             self.assertEqual([cells[0], *cells[3:7]], [row[0], *row[6:10]], f"row of set {row[0]}")
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        self.assertEqual(sum(1 for n in tree if n.get("role", {}).get("value") == "row"
+                             and not n.get("ignored")), 1 + len(rows))
+        # The chart by keyboard: the first and last point of the first level.
+        plot = self.driver.find_element(By.CSS_SELECTOR, "#study-chart .chart-plot")
+        plot.send_keys(Keys.HOME)
+
+        def readout():
+            return self.find("#study-chart .chart-readout").text
+        self.assertIn(f"L/h = {rows[0][1]}, qc/kh = {rows[0][6]}, set 1", readout())
+        plot.send_keys(Keys.END)
+        self.assertIn(f"qc/kh = {rows[29][6]}, set 30", readout())
+        plot.send_keys(Keys.ARROW_DOWN)  # the next level, at the same L/h
+        self.assertIn(f"qc/kh = {rows[59][6]}, set 60", readout())
+        self.check_view("study")
         # The address holds the study: opening it again runs it again.
-        fragment = self.driver.execute_script("return location.hash")
+        fragment = self.js("return location.hash")
         self.open(origin, fragment)
-        self.wait(lambda: "sets in" in self.text("study-status"), "the study from the address")
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .point")),
-                         len(points))
+        self.wait(lambda: " sets in " in self.text("study-status"), "the study from the address")
+        self.assertEqual(len(self.table("#study-table tbody")), len(rows))
 
     def test_one_case_from_a_folder(self):
         self.solve_example("file")
 
     def test_one_case_from_a_server(self):
+        self.server.requested.clear()
         self.solve_example("http")
+        self.assertEqual(sorted(set(self.server.requested)),
+                         ["/engine.js", "/index.html", "/page.js", "/style.css"])
 
     def test_study_from_a_folder(self):
-        self.run_study("file")
+        self.study("file")
 
     def test_study_from_a_server(self):
-        self.run_study("http")
+        self.study("http")
 
     def test_run_a_file(self):
         self.open("file")
-        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="file"]').click()
-        self.driver.find_element(By.ID, "file-input").send_keys(str(ROOT / "examples/batch.in"))
+        self.view("file")
+        # The file input is reached and opened from the keyboard.
+        field = self.driver.find_element(By.ID, "file-input")
+        self.js("arguments[0].focus()", field)
+        self.assertEqual(self.js("return document.activeElement.id"), "file-input")
+        self.assertNotEqual(self.js("return getComputedStyle(arguments[0]).visibility", field),
+                            "hidden")
+        field.send_keys(str(ROOT / "examples/batch.in"))
         self.wait(lambda: "finished" in self.text("file-status"), "the run of batch.in")
         files = self.downloads_in("file-downloads")
         work = self.scratch / "batch"
@@ -198,15 +330,25 @@ class Page(unittest.TestCase):
         shutil.copy(ROOT / "examples/batch.in", work)
         status, stdout, stderr = native_run(work, ["batch.in"])
         self.assertIn(f"status {status}", self.text("file-status"))
+        self.assertEqual(files.pop("batch_console.txt"), stdout + stderr)
         self.assertEqual(sorted(files),
                          sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
         for name, content in files.items():
             self.assertEqual(content, (work / name).read_bytes(), name)
-        self.assertEqual(self.text("file-console"), (stdout + stderr).decode("latin-1"))
+        # The console as a terminal shows it: the closing bell rings, it prints nothing.
+        self.assertEqual(self.text("file-console"),
+                         (stdout + stderr).decode("latin-1").replace("\a", ""))
+        self.check_view("file")
+        # A file dropped beside the drop zone is not opened in place of the page.
+        refused = self.js(
+            "const data = new DataTransfer(); data.items.add(new File(['10 1 0.5 1 0.5'], 'x.in'));"
+            "return ['dragover', 'drop'].map(type => !document.body.dispatchEvent(new DragEvent("
+            "type, {dataTransfer: data, bubbles: true, cancelable: true})))")
+        self.assertEqual(refused, [True, True])
 
     def test_files_that_are_no_deck(self):
         self.open("file")
-        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="file"]').click()
+        self.view("file")
         cases = {"binary.in": (NATIVE.read_bytes()[:4096], "binary data"),
                  "utf16.in": ("10 1 0.5 1 0.5\n".encode("utf-16"), "UTF-16")}
         with open(self.scratch / "large.in", "wb") as large:
@@ -221,8 +363,7 @@ class Page(unittest.TestCase):
 
     def test_bad_field(self):
         def message(name):
-            return self.driver.find_element(
-                By.CSS_SELECTOR, f'#case-form [data-error-for="{name}"]').text
+            return self.find(f'#case-form [data-error-for="{name}"]').text
 
         self.open("file")
         self.fill("case-form", {"L1_L": "1", "P": "x"})
@@ -232,46 +373,217 @@ class Page(unittest.TestCase):
         self.assertEqual(message("P"), "not a whole number")
         self.assertEqual(message("L_h"), "")
         self.assertEqual(self.text("case-status"), "Correct the marked fields.")
+        # Levels given twice would draw one series of two: refused.
+        self.view("study")
+        self.fill("study-form", {"levels": "0.5 0.25 .5"})
+        self.driver.find_element(By.ID, "study-run").click()
+        self.wait(lambda: self.text("study-status") == "Correct the marked fields.",
+                  "the refusal", 10)
+        self.assertEqual(self.find('#study-form [data-error-for="levels"]').text,
+                         "0.5 and .5 are one level")
 
     def test_failures(self):
-        """A set that fails shows the solver's message; a study whose every set fails says so;
-        Cancel ends a long run."""
+        """A set that fails shows the solver's message; a study whose every set fails says so and
+        shows no numbers for them; Cancel ends a long run."""
         self.open("file")
-        self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5",
-                                "I": "2"})
-        self.driver.find_element(By.ID, "solve").click()
-        self.wait(lambda: "Iterations already performed" in self.text("case-failure"),
-                  "the solver's message")
-        self.assertEqual(
-            self.driver.find_element(By.CSS_SELECTOR, '[data-result="qc_kh"]').text, "—")
+        self.solve({**EXAMPLE, "I": "2"})
+        self.assertIn("Iterations already performed", self.text("case-failure"))
+        self.assertEqual(self.cell("qc_kh"), "—")
 
-        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="study"]').click()
-        self.fill("study-form", {"count": "5", "levels": "0.5", "I": "2"})
-        self.driver.find_element(By.ID, "study-run").click()
-        self.wait(lambda: "Every set of the study failed" in self.text("study-chart"),
-                  "the message for a study that failed")
+        self.view("study")
+        self.run_study({"count": "5", "levels": "0.5", "I": "2"})
+        self.assertIn("Every set of the study failed", self.text("study-chart"))
+        self.assertEqual({tuple(cells[3:7]) for cells in self.table("#study-table tbody")},
+                         {("",) * 4})
+        files = self.downloads_in("study-downloads")
+        lines = list(csv.reader(io.StringIO(files["study_L_h_5-50_h1_h.csv"].decode())))
+        self.assertEqual(lines[0],
+                         ["set", "h1_h", "L_h", "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"])
+        self.assertEqual([line[3:] for line in lines[1:]], [["", "", "", "", "1"]] * 5)
+        self.check_view("study")
+
         self.fill("study-form", {"count": "2000", "levels": "0.5 1", "I": "100", "P": "5000"})
         self.driver.find_element(By.ID, "study-run").click()
         self.driver.find_element(By.ID, "study-cancel").click()
         self.wait(lambda: self.text("study-status") == "Cancelled.", "the cancelled study", 5)
-        self.wait(lambda: self.driver.find_element(By.ID, "study-run").is_enabled(),
-                  "the Run button after Cancel", 5)
+        self.assertEqual(self.js("return document.activeElement.id"), "study-run")
 
-        self.driver.find_element(By.CSS_SELECTOR, 'nav [data-view="case"]').click()
+        self.view("case")
         self.fill("case-form", {"I": "100", "P": "30000", "N": "20000"})
         self.driver.find_element(By.ID, "solve").click()
         self.driver.find_element(By.ID, "case-cancel").click()
         self.wait(lambda: self.text("case-status") == "Cancelled.", "the cancelled run", 5)
         self.assertTrue(self.driver.find_element(By.ID, "solve").is_enabled())
 
+    def test_results_under_the_labels_they_were_solved_with(self):
+        """A study changed while it runs is shown as it was started; the result shown is switched
+        without solving again."""
+        self.open("file")
+        self.view("study")
+        self.fill("study-form", {"sweep": "L_h", "from": "5", "to": "50", "count": "200",
+                                 "steps": "log", "level": "h1_h", "levels": "0.25 0.5", "P": "100"})
+        # Changed at once, while the study runs.
+        self.js("document.getElementById('study-run').click(); const form = arguments[0];"
+                "for (const [name, value] of Object.entries(arguments[1])) {"
+                "  form.elements[name].value = value;"
+                "  form.elements[name].dispatchEvent(new Event('change', {bubbles: true})); }",
+                self.driver.find_element(By.ID, "study-form"),
+                {"sweep": "B_h", "level": "L1_L", "levels": "0.3 0.6", "steps": "linear"})
+        self.assertIn("Solving", self.text("study-status"))
+        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+        self.assertEqual(self.find("#study-chart .chart-title").text, "qc/kh against L/h")
+        legend = self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .chart-legend li")
+        self.assertEqual([li.text for li in legend], ["h1/h = 0.25", "h1/h = 0.5"])
+        self.assertEqual(self.table("#study-table thead")[0][:3], ["Set", "h1/h", "L/h"])
+        self.assertTrue(self.driver.find_element(By.ID, "study-stale").is_displayed())
+        self.fill("study-form",
+                  {"sweep": "L_h", "level": "h1_h", "levels": "0.25 0.5", "steps": "log"})
+        self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
+        files = self.downloads_in("study-downloads")
+        header = files["study_L_h_5-50_h1_h.csv"].decode().splitlines()[0]
+        self.assertEqual(header, "set,h1_h,L_h,qc_kh,qci_kh,hf_h,qd_kh,failed")
+        # Another result: the chart is drawn again from the same sets, no worker runs.
+        self.js("window.posted = 0; const post = Worker.prototype.postMessage;"
+                "Worker.prototype.postMessage = function (...a) {"
+                "  window.posted++; return post.apply(this, a); }")
+        self.fill("study-form", {"result": "qd_kh"})
+        self.wait(lambda: self.find("#study-chart .chart-title").text == "qd/kh against L/h",
+                  "the chart of qd/kh", 5)
+        self.assertEqual(self.js("return window.posted"), 0)
+        self.assertIn("result=qd_kh", self.js("return location.hash"))
+        self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
+
+    def test_stale_results(self):
+        """Results whose fields were changed since, or whose new fields are wrong, are marked and
+        their downloads disabled until solved again."""
+        for view, edit, submit in (
+                ("case", {"L_h": "12"}, False),
+                ("case", {"L_h": "x"}, True),
+                ("study", {"levels": "0.25"}, False),
+                ("study", {"P": "3"}, True)):
+            with self.subTest(view=view, edit=edit, submit=submit):
+                self.open("file")
+                self.view(view)
+                self.solve() if view == "case" else self.run_study({"count": "3", "P": "100"})
+                stale = self.driver.find_element(By.ID, f"{view}-stale")
+                self.assertFalse(stale.is_displayed())
+                self.fill(f"{view}-form", edit)
+                if submit:
+                    self.find("#solve" if view == "case" else "#study-run").click()
+                self.assertTrue(stale.is_displayed())
+                links = self.driver.find_elements(By.CSS_SELECTOR, f"#{view}-downloads a")
+                self.assertTrue(links)
+                for link in links:
+                    self.assertIsNone(link.get_attribute("href"))
+                    self.assertEqual(link.get_attribute("aria-disabled"), "true")
+
+    def test_address_and_history(self):
+        """A case pasted into the address is solved; Back goes to the case solved before."""
+        self.open("file", "#view=case&" + "&".join(f"{k}={v}" for k, v in EXAMPLE.items()))
+        self.wait(lambda: self.text("case-status").startswith("Solved"), "the case of the address")
+        first = self.cell("qd_kh")
+        length = self.js("return history.length")
+        self.js("location.hash = location.hash.replace('L_h=10', 'L_h=30')")
+        self.wait(lambda: self.cell("qd_kh") != first, "the case pasted into the address", 30)
+        length_field = self.find('#case-form [name="L_h"]')
+        self.assertEqual(length_field.get_attribute("value"), "30")
+        self.solve({"L_h": "20"})
+        self.assertEqual(self.js("return history.length"), length + 2)
+        self.driver.back()
+        self.wait(lambda: length_field.get_attribute("value") == "30", "the case before", 30)
+        self.driver.back()
+        self.wait(lambda: self.cell("qd_kh") == first, "the first case again", 30)
+
+    def test_study_chart(self):
+        """The chart: read-out on hover, zoom and reset, export as PNG and SVG, log ticks at 1, 2
+        and 5, a legend beside the plot, twelve levels told apart without colour."""
+        self.open("file")
+        self.view("study")
+        levels = " ".join(str(0.1 * i)[:3] for i in range(1, 13))
+        self.run_study({"from": "5", "to": "50", "count": "200", "steps": "log", "levels": levels,
+                        "P": "100"})
+
+        def chart(part):
+            return self.find(f"#study-chart {part}")
+
+        over = chart(".u-over")
+        ActionChains(self.driver).move_to_element(over).perform()
+        match = self.wait(lambda: re.search(r"L/h = (\S+), qc/kh = (\S+), set (\d+)",
+                                            chart(".chart-readout").text),
+                          "the read-out on hover", 5)
+        row = self.table("#study-table tbody")[int(match[3]) - 1]
+        self.assertEqual((match[1], match[2]), (row[2], row[3]))
+        legend, plot = chart(".chart-legend").rect, chart("canvas").rect
+        self.assertGreaterEqual(legend["x"], plot["x"] + plot["width"] - 1,
+                                "the legend beside the plot")
+        svg = ElementTree.fromstring(self.download(chart('[data-action="svg"]')))
+        ns = {"svg": "http://www.w3.org/2000/svg"}
+        ticks = [t.text for t in svg.findall(".//svg:g[@class='x-axis']/svg:text", ns)]
+        self.assertEqual(ticks, ["5", "10", "20", "50"])
+        series = svg.findall(".//svg:g[@class='series']", ns)
+        self.assertEqual(len(series), 12)
+        styles = {(s.get("data-marker"), s.get("stroke-dasharray") or "") for s in series}
+        self.assertEqual(len(styles), 12, "told apart by marker and dash")
+        for s in series:
+            self.assertGreaterEqual(contrast_on_white(s.get("stroke")), 3, s.get("stroke"))
+            # 200 points: markers on a few to tell the series apart, not on each.
+            self.assertLess(len(s.findall("svg:use", ns)), 40)
+        self.assertEqual(self.download(chart('[data-action="png"]'))[:8], b"\x89PNG\r\n\x1a\n")
+        # A drag zooms in, Reset zooms out; the exported view follows.
+        reset = chart('[data-action="reset"]')
+        self.assertFalse(reset.is_enabled())
+        ActionChains(self.driver).move_to_element_with_offset(over, -over.rect["width"] // 4, 0) \
+            .click_and_hold().move_by_offset(over.rect["width"] // 4, 10).release().perform()
+        self.wait(reset.is_enabled, "the zoom", 5)
+        zoomed = ElementTree.fromstring(self.download(chart('[data-action="svg"]')))
+        zoomed_ticks = [float(t.text)
+                        for t in zoomed.findall(".//svg:g[@class='x-axis']/svg:text", ns)]
+        self.assertTrue(zoomed_ticks and min(zoomed_ticks) >= 5 and max(zoomed_ticks) < 50,
+                        zoomed_ticks)
+        reset.click()
+        self.assertFalse(reset.is_enabled())
+        plot_box = chart(".chart-plot")
+        plot_box.send_keys("+")
+        self.assertTrue(reset.is_enabled())
+        plot_box.send_keys(Keys.ESCAPE)
+        self.assertFalse(reset.is_enabled())
+
+    def test_print(self):
+        """Printed: the inputs, the results, the chart, the report, the accuracy note, the version
+        and the date; no buttons."""
+        self.open("file")
+        self.solve(EXAMPLE)
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            self.wait(lambda: self.find("#case-results details.report").get_attribute("open"),
+                      "the report opened for print", 5)
+            for selector in ("#case-form input", "#case-results table", "#case-chart canvas",
+                             "#case-report", "#accuracy-note", "#print-facts"):
+                self.assertTrue(self.shown(selector), selector)
+            for selector in ("nav", "button", "#case-downloads", "progress", ".chart-tools"):
+                self.assertFalse(self.shown(selector), selector)
+            facts = self.text("print-facts")
+            self.assertIn("vantrel 1.1.0 (Emscripten wasm32)", facts)
+            self.assertRegex(facts, r"\d{4}-\d\d-\d\d")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+
+    def test_without_the_engine(self):
+        """A folder without engine.js: the message at the top, and Solve says it cannot run."""
+        folder = self.scratch / "no-engine"
+        shutil.copytree(WEB, folder,
+                        ignore=shutil.ignore_patterns("engine.js", "*.wasm", "vantrel.js"))
+        self.open("file", folder=folder)
+        self.assertIn("engine.js is missing", self.text("engine-error"))
+        self.driver.find_element(By.ID, "solve").click()
+        self.wait(lambda: "engine" in self.text("case-status"), "the message of Solve", 5)
+        self.driver.get_log("browser")  # the missing script is reported there, as it should be
+
     def test_zz_screenshot(self):
         if SCREENSHOT is None:
             self.skipTest("no screenshot asked for")
         self.open("file")
-        self.fill("case-form", {"L_h": "10", "B_h": "1", "L1_L": "0.5", "b_h": "1", "h1_h": "0.5"})
-        self.driver.find_element(By.ID, "solve").click()
-        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#case-chart svg"),
-                  "the chart")
+        self.solve(EXAMPLE)
         self.driver.save_screenshot(str(SCREENSHOT))
 
 

@@ -1,115 +1,141 @@
 // One case: the five ratios and the eight settings, solved by the program, with its results,
 // the free surface, the report and the files.
-import { EXAMPLE_SET, SETTINGS, checkSet, checkSettings, fromFragment, setLine, settingLines,
+import { EXAMPLE_SET, RATIOS, SETTINGS, checkSet, checkSettings, setLine, settingLines,
   toFragment } from "./deck.js";
-import { addDeckFields, fieldValues, fillFields, showErrors } from "./fields.js";
+import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData, readReport, readSurfaces } from "./results.js";
-import { lineChart } from "./chart.js";
-import { showDownloads } from "./download.js";
+import { replaceChart, showChart } from "./chart.js";
+import { fileName, showDownloads } from "./download.js";
+import { recordAddress } from "./address.js";
+import { keepFocus } from "./focus.js";
 
 const RESULT_NAMES = ["qc_kh", "qci_kh", "hf_h", "qd_kh"];
 
-/** Sets up the view; solves at once when the address holds a case. */
+/** The name of a case's files: its five ratios, as in its input line. */
+export function caseName(values) {
+  return fileName("case", ...RATIOS.map((r) => values[r.name]));
+}
+
+/** Sets up the view; returns {open(fields)}, which solves the case of an address. */
 export function setUpCaseView() {
   const form = document.getElementById("case-form");
   const status = document.getElementById("case-status");
+  const solveButton = document.getElementById("solve");
   addDeckFields(document.getElementById("case-ratios"), document.getElementById("case-settings"),
     EXAMPLE_SET);
+  const stale = staleMarker(form, {
+    note: document.getElementById("case-stale"),
+    results: document.getElementById("case-results"),
+    downloads: document.getElementById("case-downloads"),
+  });
   let running = null;
 
   const fill = (fields) => fillFields(form, fields);
   const cancelButton = document.getElementById("case-cancel");
+  const idle = () => keepFocus(cancelButton, solveButton, () => {
+    cancelButton.disabled = true;
+  });
   cancelButton.addEventListener("click", () => {
     if (running) running.cancel();
+    running = null;
     status.textContent = "Cancelled.";
+    idle();
   });
   document.getElementById("case-reset").addEventListener("click", () => {
     fill(EXAMPLE_SET);
     fill(Object.fromEntries(SETTINGS.map((s) => [s.letter, s.initial])));
     showErrors(form, {});
+    form.dispatchEvent(new Event("change"));
   });
 
-  const solve = async () => {
+  // fromAddress: the case of an address opened, which is in the history already.
+  const solve = async (fromAddress = false) => {
     const values = fieldValues(form);
     if (!showErrors(form, { ...checkSet(values), ...checkSettings(values) })) {
       status.textContent = "Correct the marked fields.";
       return;
     }
-    history.replaceState(null, "", toFragment("case", values));
+    recordAddress(toFragment("case", values), fromAddress);
     if (running) running.cancel();
     const deck = `; one case from the page\n${settingLines(values)}${setLine(values)}`;
     status.textContent = "Solving…";
-    document.getElementById("solve").disabled = true;
     cancelButton.disabled = false;
-    running = runProgram(["case.in"], { "case.in": textBytes(deck) });
+    const name = caseName(values);
+    const run = runProgram([`${name}.in`], { [`${name}.in`]: textBytes(deck) });
+    running = run;
     try {
-      show(await running.promise, deck);
-      status.textContent = "";
+      const done = await run.promise;
+      status.textContent = show(done, deck, name);
+      stale.solved(values);
     } catch (error) {
       if (!(error instanceof CancelledError)) status.textContent = error.message;
     } finally {
-      running = null;
-      document.getElementById("solve").disabled = false;
-      cancelButton.disabled = true;
+      if (running === run) {
+        running = null;
+        idle();
+      }
     }
   };
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     solve();
   });
-
-  const { view, fields } = fromFragment(location.hash);
-  if (view === "case" && Object.keys(fields).length) {
-    fill(fields);
-    solve();
-  }
+  return {
+    open(fields) {
+      fill(fields);
+      solve(true);
+    },
+  };
 }
 
-function show(run, deck) {
+/** Shows a run's results; returns the sentence that announces them. */
+function show(run, deck, name) {
   const box = document.getElementById("case-results");
   box.hidden = false;
-  const text = (name) => (run.files[name] ? bytesText(run.files[name]) : "");
-  const report = text("case.out");
-  const rows = readData(text("case.dat"));
+  const text = (file) => (run.files[file] ? bytesText(run.files[file]) : "");
+  const report = text(`${name}.out`);
+  const rows = readData(text(`${name}.dat`));
   const failure = document.getElementById("case-failure");
   const row = rows[0];
   const facts = readReport(report);
   const failed = !row || row.failed || run.status !== 0;
-  for (const name of RESULT_NAMES) {
-    document.querySelector(`[data-result="${name}"]`).textContent = failed ? "—" : row.texts[name];
+  for (const result of RESULT_NAMES) {
+    document.querySelector(`[data-result="${result}"]`).textContent = failed ? "—" : row.texts[result];
   }
   document.querySelector('[data-result="case"]').textContent = failed ? "—" : facts.caseName;
   document.querySelector('[data-result="passes"]').textContent = facts.passes;
+  const message = `The set failed. ${bytesText(run.stderr).trim() || bytesText(run.stdout).trim()}`;
   failure.hidden = !failed;
-  failure.textContent = failed
-    ? `The set failed. ${bytesText(run.stderr).trim() || bytesText(run.stdout).trim()}` : "";
+  failure.textContent = failed ? message : "";
   document.getElementById("case-report").textContent = report;
 
   const chart = document.getElementById("case-chart");
-  const surface = readSurfaces(text("case.fs"))[0];
+  const surface = readSurfaces(text(`${name}.fs`))[0];
   if (!surface || (!surface.profile.length && !surface.comparison.length)) {
-    chart.replaceChildren(Object.assign(document.createElement("p"), {
+    replaceChart(chart, Object.assign(document.createElement("p"), {
       textContent: failed ? "No free surface: the set failed." : "No free surface (F and W are 0).",
     }));
   } else {
     const series = [];
-    const points = (table) => table.map(([x, y]) => ({ x, y }));
+    const points = (table) => table.map(([x, y, xText, yText]) => ({ x, y, xText, yText }));
     if (surface.profile.length) {
       series.push({ label: "CDE and GHI", points: points(surface.profile) });
     }
     if (surface.comparison.length) {
-      series.push({ label: "without intermediate drain", points: points(surface.comparison),
-        dashed: true, colour: "#ff7f0e" });
+      series.push({ label: "without intermediate drain", points: points(surface.comparison), dashed: true });
     }
-    chart.replaceChildren(lineChart(series, {
+    showChart(chart, {
       title: `Set ${surface.set ?? 1}: free surface`, xLabel: "x / L", yLabel: "1 - y / h",
-      xDomain: [0, 1],
-    }));
+      xDomain: [0, 1], series, fileBase: `${name}_surface`, dataTable: true,
+    });
   }
-  const files = { "case.in": textBytes(deck) };
-  for (const name of ["case.out", "case.dat", "case.fs", "case.trc"]) {
-    if (run.files[name]) files[name] = run.files[name];
+  const files = { [`${name}.in`]: textBytes(deck) };
+  for (const ext of ["out", "dat", "fs", "trc"]) {
+    if (run.files[`${name}.${ext}`]) files[`${name}.${ext}`] = run.files[`${name}.${ext}`];
   }
   showDownloads(document.getElementById("case-downloads"), files);
+  if (failed) return message;
+  return `Solved: ${RESULT_NAMES.map((r) => `${r.replace("_", "/")} = ${row.texts[r]}`).join(", ")}; ` +
+    `case ${facts.caseName}, ${facts.passes} passes.`;
 }

@@ -1,5 +1,6 @@
 // Labelled input fields with a message beside each, for the forms of the views.
 import { RATIOS, SETTINGS } from "./deck.js";
+import { enableDownloads } from "./download.js";
 
 /** Adds a labelled input named `name` with its message span to `container`; returns the input. */
 export function addField(container, name, label, value, title = "") {
@@ -59,4 +60,30 @@ export function showErrors(form, errors) {
     if (input) input.setAttribute("aria-invalid", message ? "true" : "false");
   }
   return Object.keys(errors).length === 0;
+}
+
+/**
+ * Marks the results of `form` as stale while its fields differ from those they were solved
+ * from: the note shown, the results greyed and their downloads disabled. Fields in `ignore`
+ * change how the results are shown, not the results. Returns {solved(values)}: the results
+ * now shown are of those values.
+ */
+export function staleMarker(form, { note, results, downloads, ignore = [] }) {
+  let solved = null;
+  const key = (values) => JSON.stringify(Object.keys(values).filter((name) => !ignore.includes(name))
+    .sort().map((name) => [name, values[name].trim()]));
+  const update = () => {
+    const stale = solved !== null && key(fieldValues(form)) !== solved;
+    note.hidden = !stale;
+    results.classList.toggle("stale", stale);
+    enableDownloads(downloads, !stale);
+  };
+  form.addEventListener("input", update);
+  form.addEventListener("change", update);
+  return {
+    solved(values) {
+      solved = key(values);
+      update();
+    },
+  };
 }

@@ -2,6 +2,7 @@
 // text as the program prints it and the files it writes, byte for byte.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
 import { showDownloads } from "./download.js";
+import { keepFocus } from "./focus.js";
 
 /** Largest input the page takes; a longer one is for the command-line program. */
 export const MAX_INPUT_BYTES = 64 * 1024 * 1024;
@@ -36,6 +37,11 @@ export function notADeck(bytes) {
   return null;
 }
 
+/** The console's text as a terminal shows it: a bell rings there, and prints nothing. */
+export function consoleText(bytes) {
+  return bytesText(bytes).replaceAll("\x07", "");
+}
+
 /** The name the file runs under: its own, so that the outputs are named as on the command line. */
 function runName(name) {
   const base = name.replace(/^.*[\\/]/, "");
@@ -56,10 +62,13 @@ export function setUpFileView() {
     if (running) running.cancel();
     running = null;
   };
+  const idle = () => keepFocus(cancelButton, input, () => {
+    cancelButton.disabled = true;
+  });
   cancelButton.addEventListener("click", () => {
     stop();
     status.textContent = "Cancelled.";
-    cancelButton.disabled = true;
+    idle();
   });
 
   const run = async (file) => {
@@ -93,8 +102,10 @@ export function setUpFileView() {
       const done = await running.promise;
       progress.value = progress.max;
       status.textContent = `${name}: finished with status ${done.status}.`;
-      document.getElementById("file-console").textContent = bytesText(done.console);
-      showDownloads(document.getElementById("file-downloads"), done.files);
+      document.getElementById("file-console").textContent = consoleText(done.console);
+      const stem = name.replace(/\.[^.]*$/, "") || name;
+      showDownloads(document.getElementById("file-downloads"),
+        { ...done.files, [`${stem}_console.txt`]: done.console });
       results.hidden = false;
     } catch (failure) {
       if (!(failure instanceof CancelledError)) {
@@ -104,7 +115,7 @@ export function setUpFileView() {
       }
     } finally {
       running = null;
-      cancelButton.disabled = true;
+      idle();
     }
   };
 
@@ -122,4 +133,5 @@ export function setUpFileView() {
     zone.classList.remove("over");
     if (event.dataTransfer.files.length) run(event.dataTransfer.files[0]);
   });
+  return { open() {} };
 }

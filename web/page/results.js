@@ -31,7 +31,7 @@ export function readReport(text) {
   };
 }
 
-/** The tables of a .fs file: [{set, profile: [[x, y]], comparison: [[x, y]]}]. */
+/** The tables of a .fs file: [{set, profile, comparison}], each a list of [x, y, x text, y text]. */
 export function readSurfaces(text) {
   const surfaces = [];
   let current = null;
@@ -49,8 +49,8 @@ export function readSurfaces(text) {
       }
       rows = current.comparison;
     } else if (rows !== null && /^-?[\d.]/.test(line)) {
-      const [x, y] = line.trim().split(/\s+/).map(Number);
-      rows.push([x, y]);
+      const [xText, yText] = line.trim().split(/\s+/);
+      rows.push([Number(xText), Number(yText), xText, yText]);
     }
   }
   return surfaces;

@@ -87,7 +87,9 @@ function engineModule() {
 }
 
 function workerSource() {
-  if (typeof vantrelEngineSource !== "string") throw new Error("the engine (engine.js) did not load");
+  if (typeof vantrelEngineSource !== "string") {
+    throw new Error("The engine could not be loaded: engine.js is missing beside the page.");
+  }
   return `${vantrelEngineSource}\n(${workerMain.toString()})();\n`;
 }
 
@@ -123,7 +125,12 @@ export function warmUp(deck) {
  * Returns {promise, cancel}; the promise gives {status, console, stdout, stderr, files}.
  */
 export function runProgram(args, files, onProgress = () => {}) {
-  const worker = spares.pop() ?? newWorker();
+  let worker;
+  try {
+    worker = spares.pop() ?? newWorker();
+  } catch (error) {
+    return { promise: Promise.reject(error), cancel() {} };
+  }
   let settle;
   let ended = false;
   const end = (reusable) => {

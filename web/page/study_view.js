@@ -1,13 +1,15 @@
 // Study: one ratio over a range at a few levels of a second, the rest fixed; solved on every
 // core, one worker per hardware thread each running a --sets range, the parts joined in order
 // as the command line's chunks join.
-import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, fromFragment, readReal, setLine,
-  settingLines, toFragment } from "./deck.js";
-import { addDeckFields, fieldValues, fillFields, showErrors } from "./fields.js";
+import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, readReal, setLine, settingLines,
+  toFragment } from "./deck.js";
+import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData } from "./results.js";
-import { lineChart } from "./chart.js";
-import { showDownloads } from "./download.js";
+import { replaceChart, showChart } from "./chart.js";
+import { fileName, showDownloads } from "./download.js";
+import { recordAddress } from "./address.js";
+import { keepFocus } from "./focus.js";
 
 const LABELS = { qc_kh: "qc/kh", qci_kh: "qci/kh", hf_h: "hf/h", qd_kh: "qd/kh" };
 
@@ -29,6 +31,17 @@ export function studyValues(form) {
   const levels = form.levels.value.trim().split(/[\s,;]+/).filter(Boolean);
   if (levels.length < 1 || levels.length > 12 || levels.some((t) => readReal(t) === null)) {
     errors.levels = "1 to 12 numbers";
+  } else {
+    // Two texts of one value would be one series drawn back and forth.
+    const first = new Map();
+    for (const t of levels) {
+      const twin = first.get(readReal(t));
+      if (twin !== undefined) {
+        errors.levels = twin === t ? `${t} is given twice` : `${twin} and ${t} are one level`;
+        break;
+      }
+      first.set(readReal(t), t);
+    }
   }
   if (form.sweep.value === form.level.value) errors.levels = "the levels need another ratio";
   if (Object.keys(errors).length) return { errors };
@@ -90,6 +103,11 @@ export function joinParts(parts) {
   return { files, status };
 }
 
+/** The name of a study's files: its ratio, range and levels' ratio. */
+export function studyName(study) {
+  return fileName("study", study.sweepName, `${study.from}-${study.to}`, study.levelName);
+}
+
 export function setUpStudyView() {
   const form = document.getElementById("study-form");
   const fixedBox = document.getElementById("study-fixed");
@@ -113,9 +131,20 @@ export function setUpStudyView() {
   form.sweep.addEventListener("change", markVaried);
   form.level.addEventListener("change", markVaried);
   markVaried();
+  const stale = staleMarker(form, {
+    note: document.getElementById("study-stale"),
+    results: document.getElementById("study-results"),
+    downloads: document.getElementById("study-downloads"),
+    ignore: ["result"],
+  });
   // The study going on: its runs, and whether it was stopped (no lane starts another run then).
   let current = { runs: [], stopped: false };
+  // The study shown: what it was started with and its rows, drawn again for another result.
+  let shown = null;
 
+  const idle = () => keepFocus(cancelButton, runButton, () => {
+    cancelButton.disabled = true;
+  });
   const stop = () => {
     current.stopped = true;
     for (const run of current.runs) run.cancel();
@@ -123,30 +152,44 @@ export function setUpStudyView() {
   cancelButton.addEventListener("click", () => {
     stop();
     status.textContent = "Cancelled.";
+    idle();
+  });
+  form.result.addEventListener("change", () => {
+    if (!shown) return;
+    shown.study.result = form.result.value;
+    drawChart(shown);
+    recordAddress(toFragment("study", { ...shown.values, result: form.result.value }), true);
   });
 
   // started: the time of the click (or of the page's load, for a study in the address); the
-  // time shown runs from it to the frame that shows the results.
-  const runStudy = async (started = performance.now()) => {
+  // time shown runs from it to the frame that shows the results. fromAddress: the study of an
+  // address opened, which is in the history already.
+  const runStudy = async (started = performance.now(), fromAddress = false) => {
     stop();
     const values = fieldValues(form);
-    const study = studyValues(form);
+    const range = studyValues(form);
     const fixedErrors = checkSet({ ...values, [form.sweep.value]: "1e-300", [form.level.value]: "1e-300" });
     delete fixedErrors[form.sweep.value];
     delete fixedErrors[form.level.value];
     delete fixedErrors.b_h;  // checked with each set's own L/h and L1/L
-    const errors = { ...(study.errors ?? {}), ...fixedErrors, ...checkSettings(values) };
+    const errors = { ...(range.errors ?? {}), ...fixedErrors, ...checkSettings(values) };
     if (!showErrors(form, errors)) {
       status.textContent = "Correct the marked fields.";
       return;
     }
-    history.replaceState(null, "", toFragment("study", values));
-    const { sets, refused } = studySets(values, form.sweep.value, study.sweep, form.level.value,
-      study.levels);
+    recordAddress(toFragment("study", values), fromAddress);
+    // What the study is: the fields may change while it runs.
+    const study = {
+      sweepName: values.sweep, levelName: values.level, logX: values.steps === "log",
+      from: values.from.trim(), to: values.to.trim(), result: values.result,
+    };
+    const { sets, refused } = studySets(values, study.sweepName, range.sweep, study.levelName,
+      range.levels);
     if (sets.length === 0) {
       status.textContent = `No set of the study is within the reader's bounds (${refused} left out).`;
       return;
     }
+    const name = studyName(study);
     const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
     const bytes = textBytes(deck);
     const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
@@ -158,7 +201,6 @@ export function setUpStudyView() {
     progress.max = sets.length;
     progress.value = 0;
     status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
-    runButton.disabled = true;
     cancelButton.disabled = false;
     const parts = [];
     const job = { runs: [], stopped: false };
@@ -172,8 +214,8 @@ export function setUpStudyView() {
         starts.push(next);
         done.push(0);
         next = last + 1;
-        const run = runProgram(["--jobs", "1", "--sets", ranges[k], "study.in"],
-          { "study.in": bytes }, (set) => {
+        const run = runProgram(["--jobs", "1", "--sets", ranges[k], `${name}.in`],
+          { [`${name}.in`]: bytes }, (set) => {
             done[k] = set - starts[k];
             progress.value = done.reduce((a, b) => a + b, 0);
           });
@@ -185,7 +227,10 @@ export function setUpStudyView() {
       await Promise.all(Array.from({ length: workers }, lane));
       const joined = joinParts(parts);
       progress.value = progress.max;
-      show(joined, sets, form, deck, refused);
+      shown = { study, values, sets, refused, name, deck, joined, rows: readData(bytesText(
+        joined.files[`${name}.dat`] ?? new Uint8Array(0))) };
+      show(shown);
+      stale.solved(values);
       await nextFrame();
       const seconds = (performance.now() - started) / 1000;
       if (current !== job || job.stopped) return;
@@ -196,24 +241,20 @@ export function setUpStudyView() {
       for (const run of job.runs) run.cancel();
       if (!(error instanceof CancelledError)) status.textContent = error.message;
     } finally {
-      if (current === job) {
-        runButton.disabled = false;
-        cancelButton.disabled = true;
-      }
+      if (current === job) idle();
     }
   };
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     runStudy(event.timeStamp);
   });
-
-  // A study in the address is run again, as a link to a case solves it.
-  const { view, fields } = fromFragment(location.hash);
-  if (view === "study" && Object.keys(fields).length) {
-    fillFields(form, fields);
-    markVaried();
-    runStudy();
-  }
+  return {
+    open(fields) {
+      fillFields(form, fields);
+      markVaried();
+      runStudy(performance.now(), true);
+    },
+  };
 }
 
 /** Resolves once the browser has drawn the page as it is now: the frame after this task. */
@@ -224,14 +265,21 @@ function nextFrame() {
   });
 }
 
+const escapeHtml = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
+
 /**
- * The table of the study: a header row and blocks of BLOCK_ROWS rows, each column as wide as its
- * longest text. The browser lays out and draws a block only when it is scrolled into view
- * (content-visibility), so a long study is shown at once.
+ * The table of the study, a row per set, in bodies of BLOCK_ROWS rows; made as one text, which
+ * the browser reads far quicker than it builds the rows one element at a time. Laying out every
+ * row takes about 0.12 s per 1000 sets, so a study of more than LONG_STUDY sets has its bodies
+ * laid out only as they are scrolled into view (content-visibility): it is shown at once, but
+ * the rows out of view are then missing for a screen reader, which the caption says (the CSV
+ * download holds them all).
  */
-const BLOCK_ROWS = 50;
+const BLOCK_ROWS = 100;
+const LONG_STUDY = 2000;
 
 function showTable(table, header, lines) {
+  // Each column as wide as its longest text, the same in every body.
   const widths = header.map((h) => String(h).length);
   for (const { cells } of lines) {
     cells.forEach((c, i) => {
@@ -239,59 +287,36 @@ function showTable(table, header, lines) {
     });
   }
   table.style.setProperty("--columns", widths.map((w) => `calc(${w}ch + 16px)`).join(" "));
-  // Each row a copy of an empty one, which is quicker than building its cells one by one.
-  const emptyRow = (role, className) => {
-    const div = document.createElement("div");
-    div.className = className;
-    div.setAttribute("role", "row");
-    for (let i = 0; i < header.length; i++) {
-      const cell = document.createElement("span");
-      cell.setAttribute("role", role);
-      div.append(cell);
-    }
-    return div;
-  };
-  const empty = { head: emptyRow("columnheader", "row head"), row: emptyRow("cell", "row"),
-    failed: emptyRow("cell", "row failed") };
-  const row = (cells, kind) => {
-    const div = empty[kind].cloneNode(true);
-    let cell = div.firstChild;
-    for (const c of cells) {
-      cell.textContent = c;
-      cell = cell.nextSibling;
-    }
-    return div;
-  };
-  const blocks = [row(header, "head")];
+  // The roles said outright: the rows are laid out as grids, which browsers would otherwise
+  // take for a table of layout only.
+  const cells = (list) => list.map((c) => `<td role="cell">${escapeHtml(c)}</td>`).join("");
+  const bodies = [];
   for (let first = 0; first < lines.length; first += BLOCK_ROWS) {
-    const block = document.createElement("div");
-    block.className = "block";
-    block.setAttribute("role", "rowgroup");
-    const count = Math.min(BLOCK_ROWS, lines.length - first);
-    block.style.setProperty("--rows", count);
-    for (let i = first; i < first + count; i++) {
-      block.append(row(lines[i].cells, lines[i].failed ? "failed" : "row"));
-    }
-    blocks.push(block);
+    bodies.push(`<tbody role="rowgroup">${lines.slice(first, first + BLOCK_ROWS).map(({ cells: row, failed }) =>
+      `<tr role="row"${failed ? ' class="failed"' : ""}>${cells(row)}</tr>`).join("")}</tbody>`);
   }
-  table.replaceChildren(...blocks);
+  table.setAttribute("role", "table");
+  const long = lines.length > LONG_STUDY;
+  table.classList.toggle("long", long);
+  table.innerHTML = `<caption>The sets of the study: the chart's numbers${long
+    ? "; rows are laid out as they are scrolled into view, and the CSV download holds them all" : ""}</caption>` +
+    `<thead role="rowgroup"><tr role="row">${header.map((h) =>
+      `<th scope="col" role="columnheader">${escapeHtml(h)}</th>`).join("")}</tr></thead>` +
+    bodies.join("");
 }
 
-function show(joined, sets, form, deck, refused) {
-  const result = form.result.value;
-  const sweepName = form.sweep.value;
-  const levelName = form.level.value;
-  const label = (name) => RATIOS.find((r) => r.name === name).label;
-  const rows = readData(bytesText(joined.files["study.dat"] ?? new Uint8Array(0)));
-  const box = document.getElementById("study-results");
-  box.hidden = false;
+const ratioLabel = (name) => RATIOS.find((r) => r.name === name).label;
+
+/** The chart of the result chosen, from the study's rows. */
+function drawChart({ study, sets, rows, refused, name }) {
+  const result = study.result;
   const failed = rows.filter((row) => row.failed).length;
   const series = new Map();
   for (const row of rows) {
     const set = sets[row.set - 1];
     if (!set || row.failed) continue;
     if (!series.has(set.level)) {
-      series.set(set.level, { label: `${label(levelName)} = ${set.level}`, points: [] });
+      series.set(set.level, { label: `${ratioLabel(study.levelName)} = ${set.level}`, points: [] });
     }
     series.get(set.level).points.push({
       x: Number(set.x), y: row.values[result], xText: set.x, yText: row.texts[result], set: row.set,
@@ -301,28 +326,40 @@ function show(joined, sets, form, deck, refused) {
   const left = [failed ? `${failed} failed set${failed > 1 ? "s" : ""} left out` : "",
     refused ? `${refused} outside the reader's bounds` : ""].filter(Boolean).join(", ");
   if (series.size === 0) {
-    chart.replaceChildren(Object.assign(document.createElement("p"), {
+    replaceChart(chart, Object.assign(document.createElement("p"), {
       className: "error",
       textContent: `Every set of the study failed (${rows.length} of ${rows.length}); nothing to draw. ` +
-        "The report and stderr.txt below say why.",
+        "The report and the console's text below say why.",
     }));
   } else {
-    chart.replaceChildren(lineChart([...series.values()], {
-      title: `${LABELS[result]} against ${label(sweepName)}${left ? ` (${left})` : ""}`,
-      xLabel: label(sweepName), yLabel: LABELS[result], logX: form.steps.value === "log",
-    }));
+    showChart(chart, {
+      title: `${LABELS[result]} against ${ratioLabel(study.sweepName)}`,
+      note: left, xLabel: ratioLabel(study.sweepName), yLabel: LABELS[result], logX: study.logX,
+      series: [...series.values()], fileBase: `${name}_${result}`,
+    });
   }
-  const header = ["Set", label(levelName), label(sweepName), "qc/kh", "qci/kh", "hf/h", "qd/kh", ""];
-  const csv = [["set", levelName, sweepName, "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"].join(",")];
+}
+
+function show(shown) {
+  const { study, sets, rows, name, deck, joined } = shown;
+  document.getElementById("study-results").hidden = false;
+  drawChart(shown);
+  const header = ["Set", ratioLabel(study.levelName), ratioLabel(study.sweepName), "qc/kh", "qci/kh",
+    "hf/h", "qd/kh", ""];
+  const csv = [["set", study.levelName, study.sweepName, "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"].join(",")];
   const lines = [];
   for (const row of rows) {
     const set = sets[row.set - 1] ?? { level: "", x: "" };
-    const cells = [String(row.set), set.level, set.x, row.texts.qc_kh, row.texts.qci_kh, row.texts.hf_h,
-      row.texts.qd_kh];
+    // A failed set's numbers are what was left when it stopped: none are shown.
+    const results = ["qc_kh", "qci_kh", "hf_h", "qd_kh"].map((r) => (row.failed ? "" : row.texts[r]));
+    const cells = [String(row.set), set.level, set.x, ...results];
     csv.push([...cells, row.failed ? "1" : "0"].join(","));
     lines.push({ cells: [...cells, row.failed ? "failed" : ""], failed: row.failed });
   }
   showTable(document.getElementById("study-table"), header, lines);
-  const files = { "study.csv": textBytes(`${csv.join("\n")}\n`), "study.in": textBytes(deck), ...joined.files };
+  const files = { [`${name}.csv`]: textBytes(`${csv.join("\n")}\n`), [`${name}.in`]: textBytes(deck) };
+  for (const [file, bytes] of Object.entries(joined.files)) {
+    files[file.endsWith(".txt") ? `${name}_${file}` : file] = bytes;
+  }
   showDownloads(document.getElementById("study-downloads"), files);
 }
