@@ -93,10 +93,13 @@ class Tables : public ScratchRun {
 };
 
 TEST_F(Tables, SameBytesAtEveryJobCountAndAsJoinedParts) {
-  ASSERT_EQ(run_in("plain", "--jobs 1"), 0);
+  // The deck 20 times over, so that the threads get groups of sets.
+  std::string deck;
+  for (int i = 0; i < 20; ++i) deck += kDeck;
+  ASSERT_EQ(run_in("plain", "--jobs 1", deck), 0);
   for (const char* jobs : {"1", "4", "15"}) {
     const std::string dir = std::string("j") + jobs;
-    ASSERT_EQ(run_in(dir, std::string("--tables --jobs ") + jobs), 0);
+    ASSERT_EQ(run_in(dir, std::string("--tables --jobs ") + jobs, deck), 0);
     for (const char* file : kFiles)
       EXPECT_EQ(read(dir + "/" + file), read("j1/" + std::string(file))) << dir << " " << file;
     // The four files and the console are those of a run without the tables.
@@ -106,10 +109,10 @@ TEST_F(Tables, SameBytesAtEveryJobCountAndAsJoinedParts) {
   }
   EXPECT_FALSE(exists("plain/t.csv") || exists("plain/t.run.json"));
   std::string concatenated;
-  const char* const ranges[] = {"1:3", "4:6", "7:"};
+  const char* const ranges[] = {"1:3", "4:96", "97:"};
   for (int k = 0; k < 3; ++k) {
     const std::string dir = "part." + std::to_string(k + 1);
-    ASSERT_EQ(run_in(dir, std::string("--tables --jobs 2 --sets ") + ranges[k]), 0);
+    ASSERT_EQ(run_in(dir, std::string("--tables --jobs 2 --sets ") + ranges[k], deck), 0);
     concatenated += read(dir + "/t.csv");
   }
   EXPECT_EQ(concatenated, read("j1/t.csv"));
