@@ -46,18 +46,17 @@ for ((k = 1; ; k++)); do
 done
 [ ${#parts[@]} -gt 0 ] || refuse "no parts beside $input"
 last_part=${parts[-1]}
-# The program finds the parts after the last one given that should not be there.
-[ "$status" = 1 ] || [ ! -d "$dir/part.$k" ] || parts+=("part.$k")
 
 tmp=$(mktemp -d "$dir/.join.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 for file in stdout.txt stderr.txt; do
   : >"$tmp/$file"
   for part in "${parts[@]}"; do
-    [ "$part" != "part.$k" ] || break
     cat "$dir/$part/$file" >>"$tmp/$file" || refuse "$part/$file cannot be read"
   done
 done
+# Every part.K there (up to one that ended with status 1): the program also refuses one left
+# after the end of the run.
 (cd "$dir" && "$vantrel" --join "${parts[@]}") || refuse "vantrel --join refused the parts"
 # Only complete files reach the final names.
 mv "$tmp/stdout.txt" "$tmp/stderr.txt" "$dir/"
