@@ -259,7 +259,7 @@ TEST_F(Tables, RecordTellsTheInputTheFilesAndHowTheRunEnded) {
   for (int i = 0; i < 5000; ++i) heavy += "20 10 0.5 2 0.5\n";
   write("heavy/t.in", heavy);
   write("heavy/t.run.json", "stale");
-  EXPECT_EQ(shell("cd heavy && timeout -s TERM 0.5 " + program() +
+  EXPECT_EQ(shell("cd heavy && timeout -s TERM 1 " + program() +
                   " --jobs 2 --tables t.in >/dev/null 2>&1"),
             124);
   EXPECT_TRUE(exists("heavy/t.csv"));
