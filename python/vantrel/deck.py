@@ -1,5 +1,6 @@
 """Input decks: settings, comments and input sets, checked before anything runs."""
 
+import difflib
 import itertools
 import math
 import numbers
@@ -7,11 +8,19 @@ import os
 import textwrap
 import typing
 
+from .process import plain, whole
+from .records import Records
 from .settings import RATIOS, check_input, describe
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
+RESULTS = ("qc_kh", "qci_kh", "hf_h", "qd_kh")
+# The package's names of the settings, Deck's keywords: the columns of run.data that hold them.
+SETTING_NAMES = ("accuracy", "seepage_accuracy", "max_main_iterations", "points",
+                 "surface_points", "trace", "free_surfaces", "comparison")
+# What run.data adds to the deck's columns: a column of the user's own may not take them.
+ADDED = ("set", "L1_h") + RESULTS + ("failed", "reason")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
           "L1_h": "L1/h", "qc_kh": "qc/kh", "qci_kh": "qci/kh", "hf_h": "hf/h",
           "qd_kh": "qd/kh"}
@@ -22,6 +31,7 @@ def _floats(values, labels):
     ratios = []
     for name, value in zip(RATIOS, values):
         if type(value) is not float:
+            value = plain(value)
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 return name, f"{labels[name]} = {value!r} is not a real number"
             value = float(value)
@@ -111,6 +121,7 @@ class Deck:
         self._items = []  # ("comment", text) | ("setting", name, value) | ("set", index)
         self._sets = []  # the five ratios of every set, as a tuple of floats
         self._set_settings = []  # the settings each set runs with, shared while unchanged
+        self._set_extras = []  # the user's own columns of each set (add_sets), or None
         self._current = dict(self._description.defaults)
         self._snapshot = None
         self.rejected = []  # sets of a file that the program rejects (Deck.read)
@@ -121,7 +132,7 @@ class Deck:
     @property
     def sets(self) -> list:
         """The input sets, as dicts of the five ratios, in order."""
-        return [dict(zip(RATIOS, values)) for values in self._sets]
+        return Records(dict(zip(RATIOS, values)) for values in self._sets)
 
     def __len__(self) -> int:
         return len(self._sets)
@@ -138,7 +149,8 @@ class Deck:
                    for item in self._items)
 
     def frame(self) -> "pandas.DataFrame":
-        """The sets as a DataFrame indexed by set number: the five ratios and the settings.
+        """The sets as a DataFrame indexed by set number: the five ratios, the settings, and
+        the columns of the user's own that add_sets kept (None where a set has none).
 
         The ratios are the deck's exact doubles; the settings are those each set runs with.
         """
@@ -153,7 +165,13 @@ class Deck:
         settings = pandas.DataFrame(self._set_settings, columns=list(table), index=index)
         for name, setting in table.items():
             settings[name] = settings[name].astype("float64" if setting.real else "int64")
-        return pandas.concat([frame, settings], axis=1)
+        pieces = [frame, settings]
+        if any(extra is not None for extra in self._set_extras):
+            names = list(dict.fromkeys(k for e in self._set_extras if e for k in e))
+            pieces.append(pandas.DataFrame(
+                {name: [None if e is None else e.get(name) for e in self._set_extras]
+                 for name in names}, index=index))
+        return pandas.concat(pieces, axis=1)
 
     def change_settings(self, **settings) -> "Deck":
         """Changes settings for every later set; writes a setting line only for a change."""
@@ -204,6 +222,7 @@ class Deck:
         self._items.append(("set", len(self._sets)))
         self._sets.append(ratios)
         self._set_settings.append(self._snapshot)
+        self._set_extras.append(None)
 
     def _apply_setting(self, name, value):
         if self._current[name] != value:
@@ -215,36 +234,56 @@ class Deck:
         """Adds every set of an iterable such as sweep(...) or sample(...), or of a DataFrame.
 
         A DataFrame gives one set per row from its columns L_h, B_h, L1_L, b_h and h1_h;
-        further columns named like settings change them from that row on.
+        further columns named like settings change them from that row on, and any other
+        column (a case id, say) is kept with its sets, in frame() and run.data. A column
+        named almost like a ratio or a setting, or like a column that run.data adds, is
+        refused with ValueError.
         """
-        if hasattr(sets, "itertuples") and hasattr(sets, "columns"):
-            missing = [name for name in RATIOS if name not in sets.columns]
-            if missing:
-                raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
-            table = self._description.settings
-            unknown = [c for c in sets.columns if c not in RATIOS and c not in table]
-            if unknown:
-                raise ValueError(f"unknown column {', '.join(map(str, unknown))}; the columns "
-                                 f"are the ratios {', '.join(RATIOS)} and the settings")
-            columns = [c for c in sets.columns if c in RATIOS or c in table]
-            sets = (dict(zip(columns, row)) for row in
-                    sets[columns].itertuples(index=False, name=None))
-        for values in sets:
-            self.add_set(**values)
+        if not (hasattr(sets, "itertuples") and hasattr(sets, "columns")):
+            for values in sets:
+                self.add_set(**values)
+            return self
+        missing = [name for name in RATIOS if name not in sets.columns]
+        if missing:
+            raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
+        table = self._description.settings
+        columns = [c for c in sets.columns if c in RATIOS or c in table]
+        extras = [c for c in sets.columns if c not in RATIOS and c not in table]
+        for name in extras:
+            _check_extra(name, table)
+        width = len(columns)
+        for row in sets[columns + extras].itertuples(index=False, name=None):
+            self.add_set(**dict(zip(columns, row[:width])))
+            if extras:
+                self._set_extras[-1] = dict(zip(extras, row[width:]))
         return self
+
+    def _lines(self):
+        """The input file's lines, each with the index of its set (None for other lines)."""
+        for item in self._items:
+            if item[0] == "comment":
+                for line in _comment_lines(item[1]):
+                    yield line, None
+            elif item[0] == "setting":
+                yield self._description.settings[item[1]].line(item[2]), None
+            else:
+                # repr is the shortest text that reads back to the same double.
+                yield " ".join(map(repr, self._sets[item[1]])), item[1]
 
     def text(self) -> str:
         """The input file's text."""
-        lines = []
-        for item in self._items:
-            if item[0] == "comment":
-                lines.extend(_comment_lines(item[1]))
-            elif item[0] == "setting":
-                lines.append(self._description.settings[item[1]].line(item[2]))
-            else:
-                # repr is the shortest text that reads back to the same double.
-                lines.append(" ".join(map(repr, self._sets[item[1]])))
-        return "".join(line + "\n" for line in lines)
+        return "".join(line + "\n" for line, _ in self._lines())
+
+    def _columns_to(self, read):
+        """Gives the user's own columns of this deck's sets to the sets of read, this deck's
+        text as the program read it (the sets it rejected left out)."""
+        if all(extra is None for extra in self._set_extras):
+            return
+        rejected = {entry["line"] for entry in read.rejected}
+        kept = [self._set_extras[index] for number, (_, index) in
+                enumerate(self._lines(), start=1) if index is not None and number not in rejected]
+        if len(kept) == len(read):
+            read._set_extras = kept
 
     def write(self, path) -> str:
         """Writes the input file to path; returns path."""
@@ -288,6 +327,19 @@ class Deck:
 
     def __repr__(self):
         return f"<vantrel.Deck: {len(self)} sets>"
+
+
+def _check_extra(name, settings):
+    """Refuses a column of the user's own that would be taken for another."""
+    if name in ADDED:
+        raise ValueError(f"column {name!r} is one of the columns that run.data adds: drop or "
+                         f"rename it")
+    known = list(RATIOS) + list(settings)
+    close = [k for k in known if str(name).lower() == k.lower()]
+    close = close or difflib.get_close_matches(str(name), known, n=1, cutoff=0.8)
+    if close:
+        raise ValueError(f"column {name!r} is neither a ratio nor a setting but close to "
+                         f"{close[0]!r}: rename it to keep it as a column of its own")
 
 
 def _values(name, value):
@@ -405,6 +457,7 @@ def _distribution(name, value):
         if len(value) != 2:
             raise ValueError(f"{name} = {value!r}: a tuple means (low, high) of a uniform draw")
         return Uniform(*value)
+    value = plain(value)
     if isinstance(value, numbers.Real) and not isinstance(value, bool):
         return None
     raise ValueError(f"{name} = {value!r} is neither a number, a (low, high) pair nor a "
@@ -413,12 +466,12 @@ def _distribution(name, value):
 
 def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000,
            binary=None):
-    """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
+    """n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
     Parameters
     ----------
     n : int
-        The number of sets.
+        The number of sets (a whole number, 0 or more).
     seed : int
         The seed of numpy's default_rng: the same seed gives the same sets.
     L_h, B_h, L1_L, b_h, h1_h : float, (low, high) or Distribution
@@ -429,21 +482,32 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
     binary : path, optional
         The program whose bounds apply (see Deck).
 
-    Yields
-    ------
-    dict
-        The five ratios of one set.
-    """
-    import numpy
+    Returns
+    -------
+    iterator of dict
+        The five ratios of each set, drawn as the iterator is consumed.
 
+    Raises
+    ------
+    ValueError
+        At the call, for a count or an argument that is not one; while drawing, for a set
+        that cannot be drawn within the bounds.
+    """
+    n, max_draws = whole("n", n, low=0), whole("max_draws", max_draws)
     given = dict(L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     missing = [name for name, value in given.items() if value is None]
     if missing:
         raise ValueError(f"sample needs a value or distribution for {', '.join(missing)}")
     laws = {name: _distribution(name, value) for name, value in given.items()}
-    description = describe(binary)
+    # The arguments are checked at the call; the sets are drawn as they are taken.
+    return _draws(n, seed, given, laws, max_draws, describe(binary))
+
+
+def _draws(n, seed, given, laws, max_draws, description):
+    import numpy
+
     rng = numpy.random.default_rng(seed)
-    for index in range(int(n)):
+    for index in range(n):
         # Rejection of the whole set: the joint law truncated to the program's bounds.
         for _ in range(max_draws):
             values = {name: given[name] if laws[name] is None else laws[name].draw(rng)

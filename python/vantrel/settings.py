@@ -40,6 +40,7 @@ class Setting:
 
     def check(self, value):
         """Returns the value as it is written, or raises ValueError saying what the program does."""
+        value = process.plain(value)
         if self.real:
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 raise ValueError(f"{self.name} = {value!r} is not a real number")
@@ -48,7 +49,9 @@ class Setting:
                 # The program cannot read nan or inf: the input would end at this line.
                 raise ValueError(f"{self.name} = {value!r} is not finite")
         else:
-            if isinstance(value, bool):
+            # pandas turns an integer column into floats beside a real one (iterrows) or a
+            # hole: 100.0 is the integer 100.
+            if isinstance(value, bool) or isinstance(value, float) and value.is_integer():
                 value = int(value)
             if not isinstance(value, numbers.Integral):
                 raise ValueError(f"{self.name} = {value!r} is not an integer")
@@ -115,7 +118,7 @@ class Description:
     order with their bounds, and the labels of every value."""
 
     def __init__(self, described, binary):
-        self.binary, self.version = binary, described["version"]
+        self.binary, self.program, self.version = binary, described["program"], described["version"]
         integers = (described["integer_min"], described["integer_max"])
         self.settings = {s.name: s for s in (Setting(e, integers)
                                              for e in described["settings"])}
@@ -132,6 +135,10 @@ class Description:
                                                     _Expression(entry["expression"])))
         self.labels = {e["name"]: e["label"] for key in ("ratios", "derived", "results")
                        for e in described[key]}
+        self.meanings = {e["name"]: e["meaning"] for key in ("ratios", "derived", "results")
+                         for e in described[key] if "meaning" in e}
+        self.meanings.update((_PACKAGE_NAMES.get(e["name"], e["name"]), e["meaning"])
+                             for e in described["settings"] if "meaning" in e)
         # The checks as tuples over a list of the values, the derived ones after the five:
         # a set is checked for every row of a study.
         self._names = list(RATIOS) + [d for r in self.ratios for d, _ in r.derived]

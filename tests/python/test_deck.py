@@ -86,6 +86,38 @@ class Bounds(TempDirTest):
             deck.add_set(**SET, points=1)
         self.assertEqual(len(deck), 2)
 
+    def test_numbers_as_numpy_and_pandas_hand_them_over(self):
+        import pandas
+
+        # (a set's changes to SET and its settings, the line the deck writes, or the error)
+        cases = [
+            (dict(points=100.0), "[P 100"),
+            (dict(trace=numpy.bool_(True)), "[T 1"),
+            (dict(comparison=numpy.array(False)), "[W 0"),
+            (dict(points=numpy.array(40)), "[P 40"),
+            (dict(accuracy=numpy.array(0.001)), "[A 0.001"),
+            (dict(L_h=numpy.array(20.0), h1_h=numpy.float32(0.25)), "20.0 1.0 0.5 1.0 0.25"),
+            (dict(points=100.5), "points = 100.5 is not an integer"),
+            (dict(points=numpy.array([40])), "is not an integer"),
+            (dict(accuracy=numpy.bool_(True)), "accuracy = True is not a real number"),
+            (dict(h1_h=numpy.bool_(True)), "h1/h = True is not a real number"),
+        ]
+        for changes, expected in cases:
+            with self.subTest(changes):
+                deck = vantrel.Deck()
+                try:
+                    deck.add_set(**dict(SET, **changes))
+                except ValueError as error:
+                    self.assertIn(expected, str(error))
+                else:
+                    self.assertIn(expected + "\n", deck.text())
+        # Rows of a table of ints and reals come as floats: points 20.0, 40.0.
+        table = pandas.DataFrame([dict(SET, points=20), dict(SET, points=40)])
+        deck = vantrel.Deck()
+        for _, row in table.iterrows():
+            deck.add_set(**row)
+        self.assertEqual(list(deck.frame()["points"]), [20, 40])
+
 
 class FromTheProgram(TempDirTest):
     def test_the_bounds_and_defaults_are_those_the_program_describes(self):
@@ -152,10 +184,28 @@ class Tables(TempDirTest):
         self.assertEqual(list(frame["points"]), [20, 20, 40])
         self.assertEqual(list(frame["accuracy"]), [0.01] * 3)
         self.assertEqual(list(frame["L_h"]), [10, 20, 30])
-        with self.assertRaisesRegex(ValueError, "unknown column pionts"):
-            vantrel.Deck().add_sets(table.rename(columns={"points": "pionts"}))
         with self.assertRaisesRegex(ValueError, "no column h1_h"):
             vantrel.Deck().add_sets(table.drop(columns="h1_h"))
+
+    def test_columns_of_the_users_own_kept_beside_the_sets(self):
+        import pandas
+
+        table = pandas.DataFrame({"case": ["a", "b"], "L_h": [10, 20], "B_h": 1, "L1_L": 0.5,
+                                  "b_h": 1, "h1_h": 0.5, "trial": [7, 9]})
+        deck = vantrel.Deck().add_set(**SET).add_sets(table)
+        frame = deck.frame()
+        self.assertEqual(list(frame.columns[-2:]), ["case", "trial"])
+        self.assertEqual(frame["case"].tolist(), [None, "a", "b"])
+        self.assertEqual(frame.loc[2:, "trial"].tolist(), [7, 9])
+        self.assertNotIn("case", deck.text())
+        # A misspelt ratio or setting, or a column that run.data has of its own, is refused.
+        cases = [("pionts", "column 'pionts' is neither a ratio nor a setting but close to "
+                            "'points': rename it to keep it as a column of its own"),
+                 ("l_h", "close to 'L_h'"),
+                 ("qc_kh", "column 'qc_kh' is one of the columns that run.data adds")]
+        for name, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(ValueError, message):
+                vantrel.Deck().add_sets(table.rename(columns={"trial": name}))
 
 
 class ReadingInputFiles(TempDirTest):
@@ -270,6 +320,12 @@ class Sample(TempDirTest):
             list(vantrel.sample(1, L_h=10, B_h=1, L1_L=0.5, b_h=1))
         with self.assertRaisesRegex(ValueError, "LogUniform needs 0 < low < high"):
             vantrel.LogUniform(0, 1)
+        laws = dict(L_h=10, B_h=1, L1_L=0.5, b_h=1, h1_h=0)
+        self.assertEqual(len(list(vantrel.sample(numpy.int64(2), **laws))), 2)
+        self.assertEqual(list(vantrel.sample(0, **laws)), [])
+        for n in (2.5, 2.0, "2", -1, None):
+            with self.subTest(n=n), self.assertRaisesRegex(ValueError, "n must be a whole number"):
+                vantrel.sample(n, **laws)  # at the call, before any set is drawn
 
 
 if __name__ == "__main__":
