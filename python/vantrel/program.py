@@ -53,7 +53,8 @@ class RunTimeout(VantrelError, TimeoutError):
 
 
 class VantrelWarning(UserWarning):
-    """The program rejected a set that the deck had accepted."""
+    """The program rejected a set that the deck had accepted, or a deck's column of the user's
+    own is named like one of the program's results table."""
 
 
 def _beside_package():
@@ -304,6 +305,11 @@ class Run:
         if inputs is not None and len(inputs) >= len(table):
             # The deck's columns of the user's own; the program's columns hold the values.
             own = inputs.iloc[:len(table)]
+            clash = [c for c in own.columns if c in table.columns and c not in frame.columns]
+            if clash:
+                warnings.warn(f"the deck's column {clash[0]!r} has the name of a column of the "
+                              f"program's results table: data holds the program's", VantrelWarning,
+                              stacklevel=3)
             own = own[[c for c in own.columns if c not in table.columns]]
             for column in own.columns:
                 frame[column] = own[column].to_numpy()

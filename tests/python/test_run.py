@@ -334,6 +334,10 @@ class TidyData(TempDirTest):
         run = vantrel.run(vantrel.Deck(**QUICK).add_sets(table), workdir=self.dir)
         self.assertEqual(run.data["label"].tolist(), ["c10", "c20", "c30"])
         self.assertEqual(run.data.columns.get_loc("label") + 1, run.data.columns.get_loc("case"))
+        clashing = vantrel.Deck(**QUICK).add_sets(table.rename(columns={"label": "case"}))
+        run = vantrel.run(clashing, workdir=self.dir)
+        with self.assertWarnsRegex(vantrel.VantrelWarning, "column 'case' has the name"):
+            self.assertTrue(set(run.data["case"]) <= {"CE", "EG", "GI"})
 
     def test_surfaces_as_one_long_table_and_a_sweep_as_an_array(self):
         deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5],
