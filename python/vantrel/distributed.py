@@ -215,4 +215,5 @@ def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
     _write_atomically(_merge(used, paths))
     stdout = b"".join(r["stdout"] for r in used)
     stderr = b"".join(r["stderr"] for r in used)
-    return check(where.run(used[-1]["status"], stdout, stderr))
+    # The chunks' files are joined here without tables: data comes from the data file.
+    return check(where.run(used[-1]["status"], stdout, stderr), recorded=False)

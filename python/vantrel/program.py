@@ -4,6 +4,8 @@ input prepared, the errors, and the Run that comes back with the checks of its f
 import contextlib
 import functools
 import hashlib
+import io
+import json
 import os
 import re
 import shutil
@@ -17,10 +19,12 @@ except ImportError:  # Windows
     fcntl = None
 
 from . import process
+from .settings import PACKAGE_NAMES
 from .deck import LABELS, RATIOS, RESULTS, SETTING_NAMES, Deck
 from .readers import Snapshot, read_dat, read_fs, read_out, read_trc, surface_frame
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
+TABLES = (".csv", ".surfaces.csv", ".run.json")  # written beside the report with --tables
 CLOSING = "\nNo More Input Sets.\n\a\a"
 _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+?) Value\. "
                       r"Ignoring this set\n")
@@ -49,7 +53,8 @@ class RunTimeout(VantrelError, TimeoutError):
 
 
 class VantrelWarning(UserWarning):
-    """The program rejected a set that the deck had accepted."""
+    """The program rejected a set that the deck had accepted, or a deck's column of the user's
+    own is named like one of the program's results table."""
 
 
 def _beside_package():
@@ -186,7 +191,12 @@ class Run:
         self.deck = deck
         self.console = Console(stdout, stderr)
         self.workdir = os.path.dirname(os.path.abspath(report_path))
-        self._outputs = (report_path, data_path, surface_path, trace_path)
+        stem = os.path.splitext(report_path)[0]
+        # Written beside the four files with --tables: the results table and the run record.
+        self.table_path, self.record_path = stem + ".csv", stem + ".run.json"
+        self._outputs = (report_path, data_path, surface_path, trace_path,
+                         self.table_path, stem + ".surfaces.csv", self.record_path)
+        self.record = None  # the run record, once checked
         self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
         self._unfinished = None  # why the run did not finish, when it did not
         self._remove = None  # the finalizer that removes a temporary directory
@@ -197,6 +207,36 @@ class Run:
         for path in (self.report_path, self.data_path, self.surface_path, self.trace_path):
             if path is not None and os.path.isfile(path):
                 self._files[path] = _Fingerprint(path, keep=path == self.data_path)
+
+    def _check_record(self):
+        """The run record of a complete run, its files as it lists them (VantrelError if
+        not); keeps the results table's bytes."""
+        def fail(message):
+            raise VantrelError(message, self.status, self.stdout, self.stderr, self)
+
+        try:
+            with open(self.record_path, "rb") as f:
+                record = json.loads(f.read())
+        except FileNotFoundError:
+            fail(f"the run is unfinished: it left no run record {self.record_path}")
+        except ValueError as error:
+            fail(f"{self.record_path} is not a run record: {error}")
+        if record.get("ended") != "complete":
+            fail(f"the run is unfinished: its record says it ended with {record.get('ended')} "
+                 f"(status {record.get('status')})")
+        for entry in record.get("files", []):
+            path = os.path.join(self.workdir, os.path.basename(entry["name"]))
+            known = self._files.get(path)
+            if known is None and path == self.table_path:
+                known = self._files[path] = _Fingerprint(path, keep=True)
+            if known is None and os.path.isfile(path):
+                continue  # the free-surface table: not read here
+            if known is None or (known.size, known.sha256) != (entry["size"], entry["sha256"]):
+                fail(f"{path} has changed since the run ended: it is not the file its run "
+                     f"record lists")
+        if self.table_path not in self._files:
+            fail(f"the run record lists no results table {self.table_path}")
+        self.record = record
 
     def _read(self, path):
         """The file as this run wrote it (a Snapshot), or VantrelError."""
@@ -251,6 +291,38 @@ class Run:
         message for a failed set, else None). Without a deck the inputs are the printed
         ones. The printed values stay in printed.
         """
+        if self.record is None:
+            return self._data_from_printed()
+        import pandas
+
+        table = pandas.read_csv(io.BytesIO(self._read(self.table_path).data),
+                                float_precision="round_trip", keep_default_na=False,
+                                na_values={c: [""] for c in RESULTS}).set_index("set")
+        table = table.rename(columns=PACKAGE_NAMES)
+        frame = table[["L_h", "B_h", "L1_L", "b_h", "h1_h", "L1_h"]
+                      + [n for n in SETTING_NAMES if n in table.columns]].copy()
+        inputs = self._inputs()
+        if inputs is not None and len(inputs) >= len(table):
+            # The deck's columns of the user's own; the program's columns hold the values.
+            own = inputs.iloc[:len(table)]
+            clash = [c for c in own.columns if c in table.columns and c not in frame.columns]
+            if clash:
+                warnings.warn(f"the deck's column {clash[0]!r} has the name of a column of the "
+                              f"program's results table: data holds the program's", VantrelWarning,
+                              stacklevel=3)
+            own = own[[c for c in own.columns if c not in table.columns]]
+            for column in own.columns:
+                frame[column] = own[column].to_numpy()
+        frame["case"], frame["passes"] = table["case"], table["passes"]
+        failed = table["failed"].to_numpy() != 0
+        for column in RESULTS:
+            frame[column] = table[column].where(~failed)
+        frame["failed"] = failed
+        frame["reason"] = table["reason"].where(table["reason"] != "", None).astype(object)
+        return frame
+
+    def _data_from_printed(self):
+        """data from the data file (6 digits) and the deck, for a run without a record."""
         import numpy
         import pandas
 
@@ -530,7 +602,9 @@ class Place:
                     warnings.warn(f"the program rejects line {entry['line']} of the deck: "
                                   f"{entry['message']}", VantrelWarning, stacklevel=5)
             self.paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
-            _remove_outputs(self.paths[1:], input_path)
+            stem = os.path.splitext(self.paths[1])[0]
+            self.outputs = self.paths[1:] + [stem + e for e in TABLES]
+            _remove_outputs(self.outputs, input_path)
         except BaseException:
             self.release(failed=True)
             raise
@@ -572,7 +646,7 @@ def place(deck_or_path, workdir, name, keep=False, binary=None):
         where.release(failed=True)
         raise
     except BaseException:
-        set_aside(where.paths[1:])
+        set_aside(where.outputs)
         where.release(failed=True)
         raise
     where.release()
@@ -587,10 +661,50 @@ def _unfinished(result, kind, message):
                 result.stdout, result.stderr, result, partial)
 
 
-def check(result, meter=None):
+def open_run(path) -> Run:
+    """Reopens a finished run from its run record: path is the run's directory and name
+    (work/run), its record (work/run.run.json) or a directory with one record.
+
+    Raises VantrelError when the run did not finish: no record, a record that says it ended
+    otherwise than complete, files set aside as NAME.EXT.partial, or files changed since.
+    """
+    path = os.path.abspath(os.fspath(path))
+    if os.path.isdir(path):
+        records = sorted(n for n in os.listdir(path) if n.endswith(".run.json"))
+        if len(records) != 1:
+            raise VantrelError(f"{path} holds {len(records)} run records: name the run")
+        path = os.path.join(path, records[0])
+    stem = path[:-len(".run.json")] if path.endswith(".run.json") else path
+    directory, name = os.path.split(stem)
+    partial = sorted(n for n in os.listdir(directory) if n.startswith(name + ".")
+                     and n.endswith(PARTIAL)) if os.path.isdir(directory) else []
+    if partial:
+        raise VantrelError(f"the run {stem} is unfinished: its files were set aside as "
+                           f"{', '.join(partial)}", partial=partial)
+    try:
+        with open(stem + ".run.json", "rb") as f:
+            record = json.loads(f.read())
+        files = {e["role"]: os.path.join(directory, os.path.basename(e["name"]))
+                 for e in record["files"]}
+        result = Run(record["status"], "", "",
+                     os.path.join(directory, os.path.basename(record["input"]["name"])),
+                     files["report"], files["data"], files["surface"],
+                     files.get("trace", stem + ".trc"),
+                     version=f"{record['program']} {record['version']}")
+    except FileNotFoundError:
+        raise VantrelError(f"the run {stem} is unfinished: it left no run record "
+                           f"{stem}.run.json (or ran without --tables)") from None
+    except (ValueError, KeyError, TypeError) as error:
+        raise VantrelError(f"{stem}.run.json is not a run record: {error!r}") from None
+    result._seal()
+    result._check_record()
+    return result
+
+
+def check(result, meter=None, recorded=True):
     """Returns the Run, or raises VantrelError when the program did not end normally or its
     files are not those of the run. The files are read or fingerprinted first, as the
-    program left them."""
+    program left them, and checked against its run record (recorded: a run with --tables)."""
     if result.status is not None and result.status < 0:
         raise _unfinished(result, VantrelError,
                           program_message(result.status, result.stdout, result.stderr))
@@ -624,6 +738,8 @@ def check(result, meter=None):
     if not rows == blocks == sets:
         fail(f"the files do not hold the run's {sets} sets: {rows} data lines, {blocks} "
              f"report blocks")
+    if recorded:
+        result._check_record()
     if meter is not None:
         meter.update(sets)
     return result

@@ -57,7 +57,7 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
     program = find_binary(binary)
     with place(deck_or_path, workdir, name, keep, binary) as where:
-        options = [] if jobs is None else [f"--jobs={jobs}"]
+        options = ["--tables"] + ([] if jobs is None else [f"--jobs={jobs}"])
         meter = process.Progress(progress, len(where.deck))
         try:
             # An argument list, never a shell: no file name or value can become a command.

@@ -15,7 +15,7 @@ from . import process
 
 RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
 # The package named these two settings before the program described itself; the names stay.
-_PACKAGE_NAMES = {"free_surface_output": "free_surfaces", "no_drain_output": "comparison"}
+PACKAGE_NAMES = {"free_surface_output": "free_surfaces", "no_drain_output": "comparison"}
 _OPERATORS = {"+": operator.add, "-": operator.sub, "*": operator.mul, "/": operator.truediv}
 
 
@@ -29,7 +29,7 @@ class Setting:
     """One setting of the input file: its letter, default and the range the program clamps to."""
 
     def __init__(self, entry, integers):
-        self.name = _PACKAGE_NAMES.get(entry["name"], entry["name"])
+        self.name = PACKAGE_NAMES.get(entry["name"], entry["name"])
         self.letter, self.real = entry["letter"], entry["kind"] == "real"
         kind = float if self.real else int
         self.default = kind(entry["default"])
@@ -137,7 +137,7 @@ class Description:
                        for e in described[key]}
         self.meanings = {e["name"]: e["meaning"] for key in ("ratios", "derived", "results")
                          for e in described[key] if "meaning" in e}
-        self.meanings.update((_PACKAGE_NAMES.get(e["name"], e["name"]), e["meaning"])
+        self.meanings.update((PACKAGE_NAMES.get(e["name"], e["name"]), e["meaning"])
                              for e in described["settings"] if "meaning" in e)
         # The checks as tuples over a list of the values, the derived ones after the five:
         # a set is checked for every row of a study.

@@ -71,7 +71,7 @@ class Distributed(TempDirTest):
                 self.assert_same_run(local, remote)
                 self.assertEqual(seen[-1], (10, 10))
                 self.assertEqual([d for d, _ in seen], sorted(d for d, _ in seen))
-                self.assertTrue(remote.data.equals(local.data))
+                self.assertTrue(remote.printed.equals(local.printed))
 
     def test_an_input_file_with_a_rejected_set(self):
         text = ("; by hand\n[P 20\n[A 0.01\n[N 5\n"

@@ -1,5 +1,6 @@
 """run(): real runs of the program, the Run it returns, and the errors it raises."""
 
+import json
 import os
 import shutil
 from unittest import mock
@@ -27,7 +28,8 @@ class Runs(TempDirTest):
         self.assertEqual([len(t.passes) for t in run.trace], [s.main_iterations for s in run.sets])
         self.assertEqual([len(s.profile) for s in run.surfaces], [12, 0, 12])
         self.assertEqual(sorted(os.listdir(self.path("study"))),
-                         ["run.dat", "run.fs", "run.in", "run.out", "run.trc"])
+                         ["run.csv", "run.dat", "run.fs", "run.in", "run.out", "run.run.json",
+                          "run.surfaces.csv", "run.trc"])
         self.assertEqual(run.paths["trc"], self.path("study", "run.trc"))
 
     def test_an_input_file_runs_where_it_lies_or_into_a_workdir(self):
@@ -40,7 +42,8 @@ class Runs(TempDirTest):
         os.mkdir(self.path("elsewhere"))
         there = vantrel.run(path, workdir=self.path("elsewhere"))
         self.assertEqual(sorted(os.listdir(self.path("elsewhere"))),
-                         ["case.dat", "case.fs", "case.out"])
+                         ["case.csv", "case.dat", "case.fs", "case.out", "case.run.json",
+                          "case.surfaces.csv"])
         self.assertTrue(there.data.equals(here.data))
 
     def test_names_never_reach_a_shell(self):
@@ -81,6 +84,9 @@ class OnlyWhatTheRunWrote(TempDirTest):
         (f"{VANTREL} \"$@\"; rm run.trc\n", "the deck traces, but the run wrote no trace file"),
         (f"{VANTREL} \"$@\"; head -n 2 run.dat > x && mv x run.dat\n",
          "the files do not hold the run's 2 sets: 1 data lines, 2 report blocks"),
+        (f"{VANTREL} \"$@\"; echo 1 >> run.csv\n",
+         "run.csv has changed since the run ended: it is not the file its run record lists"),
+        (f"{VANTREL} \"$@\"; rm run.run.json\n", "the run is unfinished: it left no run record"),
         (f"{VANTREL} \"$@\" | sed 's/For Input Set No. 2 ... saved//'\n",
          "the console shows 1 sets and 0 rejected, vantrel --check reads 2 and 0 in the input"),
     ]
@@ -97,25 +103,22 @@ class OnlyWhatTheRunWrote(TempDirTest):
                                     "^/bin/true --describe: no description the package reads"):
             vantrel.run(deck, workdir=self.path("w"), binary="/bin/true")
 
-    def test_the_console_tells_a_cut_file_from_a_failure_in_the_last_surface(self):
+    def test_a_cut_file_told_from_a_failure_in_the_last_surface(self):
         # The last set's report cut inside its CDE table, as a failure there would leave it;
-        # the console says that set was saved, or not.
-        edit = "/usr/bin/python3 -c \"t = open('{0}').read(); {1}; open('{0}', 'w').write(t)\"\n"
-        cut = edit.format("run.out", "t = t[:t.index('0.4   ', t.rindex('CDE')) + 9]")
-        unsave = edit.format("out.txt", "i = t.rindex(' saved'); t = t[:i] + t[i + 7:]")
+        # the console says that set was saved (a cut file), or not (a failure).
         deck = vantrel.Deck(**QUICK).add_set(**SET).add_set(**SET)
-        for console in ("", unsave):
-            with self.subTest(saved=not console):
-                script = f"{VANTREL} \"$@\" > out.txt\n{cut}{console}cat out.txt\n"
-                binary = fake_program(self.dir, "cutting", script)
-                run = vantrel.run(deck, workdir=self.path("w"), binary=binary)
-                if not console:
-                    with self.assertRaisesRegex(vantrel.FormatError,
-                                                "ends inside the CDE table of set 2"):
-                        run.sets
-                else:
-                    self.assertEqual([s.profile_cut for s in run.sets], [False, True])
-                    self.assertEqual(list(run.data["failed"]), [False, True])
+        run = vantrel.run(deck, workdir=self.dir)
+        with open(run.report_path) as f:
+            text = f.read()
+        with open(run.report_path, "w") as f:
+            f.write(text[:text.index("0.4   ", text.rindex("CDE")) + 9])
+        with self.assertRaisesRegex(vantrel.VantrelError, "run.out has changed since the run"):
+            run.sets
+        with self.assertRaisesRegex(vantrel.FormatError, "ends inside the CDE table of set 2"):
+            vantrel.read_out(run.report_path)
+        self.assertEqual([s.profile_cut for s in vantrel.read_out(run.report_path,
+                                                                  cut_last=True)],
+                         [False, True])
 
 
 class OneRunAtATime(TempDirTest):
@@ -218,7 +221,8 @@ class Unfinished(TempDirTest):
                         vantrel.run(deck, workdir=workdir, binary=binary, timeout=0.5)
                     self.assertIn(end, str(caught.exception))
                     self.assertEqual(caught.exception.partial, [
-                        os.path.join(workdir, f"run.{e}.partial") for e in ("out", "dat", "fs")])
+                        os.path.join(workdir, f"run.{e}.partial")
+                        for e in ("out", "dat", "fs", "csv", "surfaces.csv", "run.json")])
                     with self.assertRaisesRegex(vantrel.VantrelError, "the run did not finish"):
                         caught.exception.run.data
                 else:
@@ -230,8 +234,9 @@ class Unfinished(TempDirTest):
                     python.send_signal(end)
                     self.assertNotEqual(python.wait(30), 0)
                 self.assertEqual(sorted(n for n in os.listdir(workdir) if n.startswith("run.")),
-                                 ["run.dat.partial", "run.fs.partial", "run.in",
-                                  "run.out.partial"])
+                                 ["run.csv.partial", "run.dat.partial", "run.fs.partial",
+                                  "run.in", "run.out.partial", "run.run.json.partial",
+                                  "run.surfaces.csv.partial"])
                 with self.assertRaises(FileNotFoundError):
                     vantrel.read_dat(os.path.join(workdir, "run.dat"))
 
@@ -264,6 +269,31 @@ class TemporaryDirectories(TempDirTest):
         self.assertTrue(os.path.isfile(self.path("named", "run.out")))
 
 
+class Reopened(TempDirTest):
+    def test_a_finished_run_reopens_from_its_record_and_an_unfinished_one_is_refused(self):
+        run = vantrel.run(vantrel.Deck(**QUICK).add_set(**SET).add_set(**SET), workdir=self.dir)
+        for path in (self.path("run"), self.path("run.run.json"), self.dir):
+            self.assertTrue(vantrel.open_run(path).data.equals(run.data))
+        record = self.path("run.run.json")
+        with open(record) as f:
+            ended = dict(json.load(f), ended="write_failure", status=1)
+        cases = [("write_failure", ended, "ended with write_failure"),
+                 ("partial", None, "set aside as run.fs.partial"),
+                 ("no record", None, "it left no run record")]
+        for how, ended, message in cases:
+            with self.subTest(how):
+                if how == "partial":
+                    shutil.copy(self.path("run.fs"), self.path("run.fs.partial"))
+                elif how == "no record":
+                    os.remove(self.path("run.fs.partial"))
+                    os.remove(record)
+                else:
+                    with open(record, "w") as f:
+                        json.dump(ended, f)
+                with self.assertRaisesRegex(vantrel.VantrelError, "unfinished.*" + message):
+                    vantrel.open_run(self.path("run"))
+
+
 class TidyData(TempDirTest):
     def test_exact_inputs_settings_and_failed_sets_without_results(self):
         deck = vantrel.Deck(**QUICK).add_set(**dict(SET, L_h=100 / 3, L1_L=0.3))
@@ -283,13 +313,31 @@ class TidyData(TempDirTest):
                                                 "Discountinuing this set...")
         self.assertEqual(data["qc_kh"].count(), 1)
 
+    def test_full_precision_from_the_results_table_with_case_and_passes(self):
+        deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 100 / 3], B_h=1.7,
+                                                            L1_L=0.3, b_h=0.05, h1_h=0.5))
+        run = vantrel.run(deck, workdir=self.dir)
+        data, printed = run.data, run.printed.set_index("set")
+        self.assertEqual(list(data.columns[-8:]), ["case", "passes", "qc_kh", "qci_kh", "hf_h",
+                                                   "qd_kh", "failed", "reason"])
+        for column in ("L_h", "L1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh"):
+            # The data file's 6 digits, and more than it has.
+            self.assertEqual([float(f"{v:.6g}") for v in data[column]], list(printed[column]))
+        self.assertTrue(any(f"{v:.15g}" != f"{v:.6g}" for v in data["qc_kh"]))
+        self.assertTrue(set(data["case"]) <= {"CE", "EG", "GI"})
+        self.assertEqual(list(data["passes"]), [s.main_iterations for s in run.sets])
+
     def test_the_users_columns_reach_the_data(self):
         import pandas
 
-        table = pandas.DataFrame([dict(SET, L_h=L_h, case=f"c{L_h}") for L_h in (10, 20, 30)])
+        table = pandas.DataFrame([dict(SET, L_h=L_h, label=f"c{L_h}") for L_h in (10, 20, 30)])
         run = vantrel.run(vantrel.Deck(**QUICK).add_sets(table), workdir=self.dir)
-        self.assertEqual(run.data["case"].tolist(), ["c10", "c20", "c30"])
-        self.assertEqual(run.data.columns.get_loc("case") + 1, run.data.columns.get_loc("qc_kh"))
+        self.assertEqual(run.data["label"].tolist(), ["c10", "c20", "c30"])
+        self.assertEqual(run.data.columns.get_loc("label") + 1, run.data.columns.get_loc("case"))
+        clashing = vantrel.Deck(**QUICK).add_sets(table.rename(columns={"label": "case"}))
+        run = vantrel.run(clashing, workdir=self.dir)
+        with self.assertWarnsRegex(vantrel.VantrelWarning, "column 'case' has the name"):
+            self.assertTrue(set(run.data["case"]) <= {"CE", "EG", "GI"})
 
     def test_surfaces_as_one_long_table_and_a_sweep_as_an_array(self):
         deck = vantrel.Deck(**QUICK).add_sets(vantrel.sweep(L_h=[10, 20], B_h=1, L1_L=[0.3, 0.5],
