@@ -75,8 +75,10 @@ same_as_linux() {
   [ "$linux_status" = "$windows_status" ] ||
     fail "$what: status $windows_status under Windows, $linux_status on Linux"
   for stream in stdout stderr; do
-    crlf "$case_dir/linux.$stream" | cmp -s - "$case_dir/windows.$stream" ||
+    if ! crlf "$case_dir/linux.$stream" | cmp -s - "$case_dir/windows.$stream"; then
       fail "$what: $stream differs"
+      crlf "$case_dir/linux.$stream" | diff - "$case_dir/windows.$stream" | head -5 || true
+    fi
   done
   if ! diff -r "$case_dir/linux" "$case_dir/windows" >/dev/null; then
     fail "$what: files differ"

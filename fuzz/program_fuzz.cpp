@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   streams.input_file.open_text(std::string(reinterpret_cast<const char*>(data), size));
   TraceInMemory trace(program);
   InOrder in_order;
-  SetContext context{streams, in_order, [] { return true; }, {}};
+  SeepageSolver solver;
+  SetContext context{streams, in_order, [] { return true; }, solver};
   SetInputs inputs;
   SetResult previous;
   NoReaderEvents events;
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(begin_set(job, previous, context, solved), "writes to memory never fail");
     const SetResult r = carry_from(solved, previous);
     previous = r;
-    require(finish_set(job, r, context) == StepsEnd::done, "writes to memory never fail");
+    bool failed = false;
+    require(finish_set(job, r, context, failed) == StepsEnd::done, "writes to memory never fail");
     if (r.set_error == 0) {
       require(std::isfinite(r.qc_kh) && std::isfinite(r.qci_kh) && std::isfinite(r.hf_h) &&
                   std::isfinite(r.qd_kh),

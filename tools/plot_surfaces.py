@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the free surfaces of a vantrel free-surface file (.fs), one figure per set.
 
-usage: plot_surfaces.py RUN.fs [--out DIR] [--format png|svg|pdf]
+usage: plot_surfaces.py RUN.fs [--out DIR] [--format png|svg|pdf] [--sets 1,3,5-9]
 
 The same as `python3 -m vantrel plot RUN.fs --out DIR`: this entry point finds the package
 beside it in the source tree when it is not installed.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints one shell command per range of SIZE sets of INPUT: each runs that range in its own
-# directory part.K beside the input. The last range is open-ended, so its part carries the end
-# of the run. The parts of an earlier split beside the input are removed first.
+# Prints one shell command per range of SIZE sets of INPUT: each runs that range with --tables
+# in its own directory part.K beside the input, so that its run record tells join_study.sh
+# what it wrote. The last range is open-ended, so its part carries the end of the run. The
+# parts of an earlier split beside the input are removed first.
 # usage: split_study.sh INPUT SIZE [JOBS]   (JOBS: --jobs of each part, default 1)
 set -euo pipefail
 usage() {
@@ -38,6 +39,6 @@ for ((first = 1; k == 0 || first <= count; first += size)); do
   cp "$input" "$part/$name"
   echo "$range" >"$part/range"
   # The status file appears only once complete, so a join never reads half of one.
-  echo "cd $(q "$part") || exit 1; rm -f status; $(q "$vantrel") --jobs $jobs --sets $range -- $(q "$name") >stdout.txt 2>stderr.txt; echo \$? >status.tmp && mv status.tmp status"
+  echo "cd $(q "$part") || exit 1; rm -f status; $(q "$vantrel") --jobs $jobs --sets $range --tables -- $(q "$name") >stdout.txt 2>stderr.txt; echo \$? >status.tmp && mv status.tmp status"
   ((last >= count)) && break
 done

@@ -1,75 +1,62 @@
 """Input decks: settings, comments and input sets, checked before anything runs."""
 
+import difflib
 import itertools
 import math
 import numbers
+import os
 import textwrap
 import typing
 
-from .inputs import read_input
-from .settings import DEFAULTS, SETTINGS, check_settings
+from .process import plain, whole
+from .records import Records
+from .settings import RATIOS, check_input, describe
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
-RATIOS = ("L_h", "B_h", "L1_L", "b_h", "h1_h")
+RESULTS = ("qc_kh", "qci_kh", "hf_h", "qd_kh")
+# The package's names of the settings, Deck's keywords: the columns of run.data that hold them.
+SETTING_NAMES = ("accuracy", "seepage_accuracy", "max_main_iterations", "points",
+                 "surface_points", "trace", "free_surfaces", "comparison")
+# What run.data adds to the deck's columns: a column of the user's own may not take them.
+ADDED = ("set", "L1_h") + RESULTS + ("failed", "reason")
 LABELS = {"L_h": "L/h", "B_h": "B/h", "L1_L": "L1/L", "b_h": "b/h", "h1_h": "h1/h",
           "L1_h": "L1/h", "qc_kh": "qc/kh", "qci_kh": "qci/kh", "hf_h": "hf/h",
           "qd_kh": "qd/kh"}
 
 
-def _ratio_error(ratios):
-    """The first ratio of five floats out of the program's bounds as (name, message), or None."""
-    L, B, L1, b, h1 = ratios
-    # The same double arithmetic as the program's reader, so the bounds agree to the last bit.
-    L1_h = L1 * L
-    if 0 < L <= 1e20 and 0 < B <= 1e8 and 0 < L1 < 1 and 0 < b <= L - L1_h and \
-            -100 <= h1 <= 100:
-        return None
-    tests = [
-        ("L_h", 0 < L <= 1e20, "must be above 0 and at most 1e20"),
-        ("B_h", 0 < B <= 1e8, "must be above 0 and at most 1e8"),
-        ("L1_L", 0 < L1 < 1, "must lie strictly between 0 and 1"),
-        ("b_h", 0 < b, "must be above 0"),
-        ("b_h", b <= L - L1_h,
-         f"is above L/h - L1/h = {L - L1_h!r} (L/h = {L!r}, L1/L = {L1!r}): the intermediate "
-         f"drain would reach past the end of the cell"),
-        ("h1_h", -100 <= h1 <= 100, "must lie between -100 and 100"),
-    ]
-    for name, ok, why in tests:
-        if not ok:
-            return name, f"{LABELS[name]} = {ratios[RATIOS.index(name)]!r} {why}"
-    return None
-
-
-def _floats(values):
+def _floats(values, labels):
     """The five ratios as floats, or (name, message) for the first that is not a real number."""
     ratios = []
     for name, value in zip(RATIOS, values):
         if type(value) is not float:
+            value = plain(value)
             if isinstance(value, bool) or not isinstance(value, numbers.Real):
-                return name, f"{LABELS[name]} = {value!r} is not a real number"
+                return name, f"{labels[name]} = {value!r} is not a real number"
             value = float(value)
         ratios.append(value)
     return tuple(ratios)
 
 
-def set_error(values):
+def set_error(values, description=None):
     """The first ratio of a set (a dict by name) out of the program's bounds as (name,
-    message), or None."""
-    ratios = _floats([values[name] for name in RATIOS])
+    message), or None. description: that of the program (settings.describe())."""
+    description = description or describe()
+    ratios = _floats([values[name] for name in RATIOS], description.labels)
     if isinstance(ratios[0], str):
         return ratios
-    return _ratio_error(ratios)
+    return description.ratio_error(ratios)
 
 
-def check_set(values, where=""):
+def check_set(values, where="", description=None):
     """Returns the five ratios (a dict by name, or a sequence in order) as a tuple of floats,
     or raises ValueError naming the first out of bounds."""
     if isinstance(values, dict):
         values = [values[name] for name in RATIOS]
-    ratios = _floats(values)
-    error = ratios if isinstance(ratios[0], str) else _ratio_error(ratios)
+    description = description or describe()
+    ratios = _floats(values, description.labels)
+    error = ratios if isinstance(ratios[0], str) else description.ratio_error(ratios)
     if error is not None:
         raise ValueError(where + error[1])
     return ratios
@@ -95,25 +82,28 @@ class Deck:
     Parameters
     ----------
     accuracy : float, optional
-        A: share of an integral that its last piece may add (default 0.0001, 1e-14 to 0.5).
+        A: share of an integral that its last piece may add.
     seepage_accuracy : float, optional
-        S: relative change of the discharges that ends the outer iteration (default 0.01,
-        1e-14 to 0.5).
+        S: relative change of the discharges that ends the outer iteration.
     max_main_iterations : int, optional
-        I: outer passes per set (default 100, 2 to 10000).
+        I: outer passes per set.
     points : int, optional
-        P: Simpson intervals per piece (default 500, 4 to 30000).
+        P: Simpson intervals per piece.
     surface_points : int, optional
-        N: intervals of each free-surface table (default 20, 2 to 20000).
+        N: intervals of each free-surface table.
     trace : int, optional
-        T: nonzero writes the trace file (default 0).
+        T: nonzero writes the trace file.
     free_surfaces : int, optional
-        F: nonzero writes the free-surface tables (default 1).
+        F: nonzero writes the free-surface tables.
     comparison : int, optional
-        W: nonzero writes the comparison case without the intermediate drain (default 1).
+        W: nonzero writes the comparison case without the intermediate drain.
+    binary : path, optional
+        The program whose defaults and bounds the deck keeps to; see find_binary.
 
     Notes
     -----
+    The defaults, the ranges of the settings and the bounds of the ratios are the program's
+    own, as vantrel --describe gives them (vantrel.settings.settings() lists the settings).
     The five ratios of a set, all relative to h: L_h the length of the cell, B_h the width
     of the drain at the start of the cell, L1_L the position of the intermediate drain (as a
     share of L), b_h the width of the intermediate drain and h1_h its level. An omitted
@@ -124,21 +114,25 @@ class Deck:
     def __init__(self, accuracy: float = None, seepage_accuracy: float = None,
                  max_main_iterations: int = None, points: int = None,
                  surface_points: int = None, trace: int = None, free_surfaces: int = None,
-                 comparison: int = None):
-        given = {k: v for k, v in locals().items() if k != "self" and v is not None}
+                 comparison: int = None, binary=None):
+        given = {k: v for k, v in locals().items()
+                 if k not in ("self", "binary") and v is not None}
+        self._description = describe(binary)
         self._items = []  # ("comment", text) | ("setting", name, value) | ("set", index)
         self._sets = []  # the five ratios of every set, as a tuple of floats
         self._set_settings = []  # the settings each set runs with, shared while unchanged
-        self._current = dict(DEFAULTS)
+        self._set_extras = []  # the user's own columns of each set (add_sets), or None
+        self._current = dict(self._description.defaults)
         self._snapshot = None
         self.rejected = []  # sets of a file that the program rejects (Deck.read)
+        self.warnings = []  # where the program reads a file otherwise than meant (Deck.read)
         self.source = None  # the input file a deck was read from
         self.change_settings(**given)
 
     @property
     def sets(self) -> list:
         """The input sets, as dicts of the five ratios, in order."""
-        return [dict(zip(RATIOS, values)) for values in self._sets]
+        return Records(dict(zip(RATIOS, values)) for values in self._sets)
 
     def __len__(self) -> int:
         return len(self._sets)
@@ -155,7 +149,8 @@ class Deck:
                    for item in self._items)
 
     def frame(self) -> "pandas.DataFrame":
-        """The sets as a DataFrame indexed by set number: the five ratios and the settings.
+        """The sets as a DataFrame indexed by set number: the five ratios, the settings, and
+        the columns of the user's own that add_sets kept (None where a set has none).
 
         The ratios are the deck's exact doubles; the settings are those each set runs with.
         """
@@ -166,17 +161,23 @@ class Deck:
         if not len(frame):
             frame = pandas.DataFrame({n: pandas.Series(dtype=float) for n in RATIOS},
                                      index=index)
-        names = list(SETTINGS)
-        settings = pandas.DataFrame(self._set_settings, columns=names, index=index)
-        for name in names:
-            settings[name] = settings[name].astype("float64" if SETTINGS[name].real
-                                                   else "int64")
-        return pandas.concat([frame, settings], axis=1)
+        table = self._description.settings
+        settings = pandas.DataFrame(self._set_settings, columns=list(table), index=index)
+        for name, setting in table.items():
+            settings[name] = settings[name].astype("float64" if setting.real else "int64")
+        pieces = [frame, settings]
+        if any(extra is not None for extra in self._set_extras):
+            names = list(dict.fromkeys(k for e in self._set_extras if e for k in e))
+            pieces.append(pandas.DataFrame(
+                {name: [None if e is None else e.get(name) for e in self._set_extras]
+                 for name in names}, index=index))
+        return pandas.concat(pieces, axis=1)
 
     def change_settings(self, **settings) -> "Deck":
         """Changes settings for every later set; writes a setting line only for a change."""
         count = len(self._sets)
-        checked = check_settings(settings, f"after set {count}: " if count else "")
+        checked = self._description.check_settings(settings,
+                                                   f"after set {count}: " if count else "")
         for name, value in checked.items():
             self._apply_setting(name, value)
         return self
@@ -203,13 +204,13 @@ class Deck:
             A value the program would reject or clamp, naming the set and the reason.
         """
         number = len(self._sets) + 1
-        ratios = check_set((L_h, B_h, L1_L, b_h, h1_h), f"set {number}: ")
+        ratios = check_set((L_h, B_h, L1_L, b_h, h1_h), f"set {number}: ", self._description)
         if settings:
             # Only changes need checking: a value equal to one in force is one already checked.
             current = self._current
             settings = {k: v for k, v in settings.items() if k not in current or current[k] != v}
         if settings:
-            check_settings(settings, f"set {number}: ")
+            self._description.check_settings(settings, f"set {number}: ")
             self.change_settings(**settings)
         self._append_set(ratios)
         return self
@@ -217,10 +218,11 @@ class Deck:
     def _append_set(self, ratios):
         # Every set shares the settings tuple of its neighbours until a setting changes.
         if self._snapshot is None:
-            self._snapshot = tuple(self._current[name] for name in SETTINGS)
+            self._snapshot = tuple(self._current.values())
         self._items.append(("set", len(self._sets)))
         self._sets.append(ratios)
         self._set_settings.append(self._snapshot)
+        self._set_extras.append(None)
 
     def _apply_setting(self, name, value):
         if self._current[name] != value:
@@ -232,35 +234,56 @@ class Deck:
         """Adds every set of an iterable such as sweep(...) or sample(...), or of a DataFrame.
 
         A DataFrame gives one set per row from its columns L_h, B_h, L1_L, b_h and h1_h;
-        further columns named like settings change them from that row on.
+        further columns named like settings change them from that row on, and any other
+        column (a case id, say) is kept with its sets, in frame() and run.data. A column
+        named almost like a ratio or a setting, or like a column that run.data adds, is
+        refused with ValueError.
         """
-        if hasattr(sets, "itertuples") and hasattr(sets, "columns"):
-            missing = [name for name in RATIOS if name not in sets.columns]
-            if missing:
-                raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
-            unknown = [c for c in sets.columns if c not in RATIOS and c not in SETTINGS]
-            if unknown:
-                raise ValueError(f"unknown column {', '.join(map(str, unknown))}; the columns "
-                                 f"are the ratios {', '.join(RATIOS)} and the settings")
-            columns = [c for c in sets.columns if c in RATIOS or c in SETTINGS]
-            sets = (dict(zip(columns, row)) for row in
-                    sets[columns].itertuples(index=False, name=None))
-        for values in sets:
-            self.add_set(**values)
+        if not (hasattr(sets, "itertuples") and hasattr(sets, "columns")):
+            for values in sets:
+                self.add_set(**values)
+            return self
+        missing = [name for name in RATIOS if name not in sets.columns]
+        if missing:
+            raise ValueError(f"the DataFrame has no column {', '.join(missing)}")
+        table = self._description.settings
+        columns = [c for c in sets.columns if c in RATIOS or c in table]
+        extras = [c for c in sets.columns if c not in RATIOS and c not in table]
+        for name in extras:
+            _check_extra(name, table)
+        width = len(columns)
+        for row in sets[columns + extras].itertuples(index=False, name=None):
+            self.add_set(**dict(zip(columns, row[:width])))
+            if extras:
+                self._set_extras[-1] = dict(zip(extras, row[width:]))
         return self
+
+    def _lines(self):
+        """The input file's lines, each with the index of its set (None for other lines)."""
+        for item in self._items:
+            if item[0] == "comment":
+                for line in _comment_lines(item[1]):
+                    yield line, None
+            elif item[0] == "setting":
+                yield self._description.settings[item[1]].line(item[2]), None
+            else:
+                # repr is the shortest text that reads back to the same double.
+                yield " ".join(map(repr, self._sets[item[1]])), item[1]
 
     def text(self) -> str:
         """The input file's text."""
-        lines = []
-        for item in self._items:
-            if item[0] == "comment":
-                lines.extend(_comment_lines(item[1]))
-            elif item[0] == "setting":
-                lines.append(SETTINGS[item[1]].line(item[2]))
-            else:
-                # repr is the shortest text that reads back to the same double.
-                lines.append(" ".join(map(repr, self._sets[item[1]])))
-        return "".join(line + "\n" for line in lines)
+        return "".join(line + "\n" for line, _ in self._lines())
+
+    def _columns_to(self, read):
+        """Gives the user's own columns of this deck's sets to the sets of read, this deck's
+        text as the program read it (the sets it rejected left out)."""
+        if all(extra is None for extra in self._set_extras):
+            return
+        rejected = {entry["line"] for entry in read.rejected}
+        kept = [self._set_extras[index] for number, (_, index) in
+                enumerate(self._lines(), start=1) if index is not None and number not in rejected]
+        if len(kept) == len(read):
+            read._set_extras = kept
 
     def write(self, path) -> str:
         """Writes the input file to path; returns path."""
@@ -269,26 +292,54 @@ class Deck:
         return path
 
     @classmethod
-    def read(cls, path) -> "Deck":
-        """Reads an existing input file as the program reads it.
+    def read(cls, path, binary=None) -> "Deck":
+        """Reads an existing input file as the program reads it (vantrel --check).
 
-        The Deck holds the file's settings and accepted sets in order (comments are not
-        kept); ``deck.rejected`` lists the sets the program rejects, with their line and the
-        program's message. Values the program clamps are clamped.
+        The Deck holds the file's settings as applied (clamped where the program clamps
+        them) and its accepted sets in order (comments are not kept); ``deck.rejected``
+        lists the sets the program rejects (line, name and label of the value, the
+        program's message) and ``deck.warnings`` where it reads the file otherwise than its
+        writer likely meant (line, code, message). binary as for find_binary.
+
+        Raises
+        ------
+        VantrelError
+            The program refuses the file (UTF-16 text, unreadable), with its message.
         """
-        deck = cls()
-        deck.source = str(path)
-        for item in read_input(path):
-            if item[0] == "setting":
-                deck._apply_setting(item[1], item[2])
-            elif item[0] == "set":
-                deck._append_set(item[1])
-            else:
-                deck.rejected.append(item[1])
+        deck = cls(binary=binary)
+        deck.source = os.fspath(path)
+        described = deck._description
+        for record in check_input(deck.source, described.binary):
+            kind = record["kind"]
+            if kind == "set":
+                deck._append_set(tuple(float(record[name]) for name in RATIOS))
+            elif kind == "setting":
+                setting = described.letters[record["letter"]]
+                value = record["value"]
+                deck._apply_setting(setting.name, float(value) if setting.real else int(value))
+            elif kind == "rejected":
+                deck.rejected.append({"line": record["line"], "name": record["name"],
+                                      "label": described.labels[record["name"]],
+                                      "message": record["message"]})
+            elif kind == "warning":
+                deck.warnings.append({k: record[k] for k in ("line", "code", "message")})
         return deck
 
     def __repr__(self):
         return f"<vantrel.Deck: {len(self)} sets>"
+
+
+def _check_extra(name, settings):
+    """Refuses a column of the user's own that would be taken for another."""
+    if name in ADDED:
+        raise ValueError(f"column {name!r} is one of the columns that run.data adds: drop or "
+                         f"rename it")
+    known = list(RATIOS) + list(settings)
+    close = [k for k in known if str(name).lower() == k.lower()]
+    close = close or difflib.get_close_matches(str(name), known, n=1, cutoff=0.8)
+    if close:
+        raise ValueError(f"column {name!r} is neither a ratio nor a setting but close to "
+                         f"{close[0]!r}: rename it to keep it as a column of its own")
 
 
 def _values(name, value):
@@ -300,8 +351,8 @@ def _values(name, value):
         return [value]
 
 
-def _keep(values, invalid):
-    error = set_error(values)
+def _keep(values, invalid, description):
+    error = set_error(values, description)
     if error is None:
         return True
     if invalid == "raise":
@@ -310,7 +361,7 @@ def _keep(values, invalid):
     return False
 
 
-def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
+def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", binary=None, **settings):
     """Yields the cartesian product of the ratios (and settings) as dicts for Deck.add_set.
 
     Parameters
@@ -320,6 +371,8 @@ def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     invalid : {"raise", "skip"}
         What a combination out of the program's bounds does: raise ValueError, or be left
         out. A setting out of range always raises.
+    binary : path, optional
+        The program whose bounds apply (see Deck).
     **settings
         Settings by name (as in Deck), each a value or a sequence; they vary slowest, h1_h
         fastest.
@@ -334,13 +387,14 @@ def sweep(L_h, B_h, L1_L, b_h, h1_h, invalid="raise", **settings):
     given = dict(settings, L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     names = list(settings) + list(RATIOS)
     axes = [_values(name, given[name]) for name in names]
+    description = describe(binary)
     # A setting out of range is a mistake in every combination: never skipped.
     for name, values in zip(settings, axes):
         for value in values:
-            check_settings({name: value})
+            description.check_settings({name: value})
     for combination in itertools.product(*axes):
         values = dict(zip(names, combination))
-        if _keep(values, invalid):
+        if _keep(values, invalid, description):
             yield values
 
 
@@ -403,19 +457,21 @@ def _distribution(name, value):
         if len(value) != 2:
             raise ValueError(f"{name} = {value!r}: a tuple means (low, high) of a uniform draw")
         return Uniform(*value)
+    value = plain(value)
     if isinstance(value, numbers.Real) and not isinstance(value, bool):
         return None
     raise ValueError(f"{name} = {value!r} is neither a number, a (low, high) pair nor a "
                      f"distribution")
 
 
-def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000):
-    """Yields n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
+def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_draws=1000,
+           binary=None):
+    """n random sets (Monte Carlo) as dicts for Deck.add_set, reproducible from seed.
 
     Parameters
     ----------
     n : int
-        The number of sets.
+        The number of sets (a whole number, 0 or more).
     seed : int
         The seed of numpy's default_rng: the same seed gives the same sets.
     L_h, B_h, L1_L, b_h, h1_h : float, (low, high) or Distribution
@@ -423,26 +479,40 @@ def sample(n, seed=0, L_h=None, B_h=None, L1_L=None, b_h=None, h1_h=None, max_dr
     max_draws : int
         A set with a value out of the program's bounds (for b/h: above L/h - L1/h of the same
         draw) is drawn again as a whole, up to this many times.
+    binary : path, optional
+        The program whose bounds apply (see Deck).
 
-    Yields
+    Returns
+    -------
+    iterator of dict
+        The five ratios of each set, drawn as the iterator is consumed.
+
+    Raises
     ------
-    dict
-        The five ratios of one set.
+    ValueError
+        At the call, for a count or an argument that is not one; while drawing, for a set
+        that cannot be drawn within the bounds.
     """
-    import numpy
-
+    n, max_draws = whole("n", n, low=0), whole("max_draws", max_draws)
     given = dict(L_h=L_h, B_h=B_h, L1_L=L1_L, b_h=b_h, h1_h=h1_h)
     missing = [name for name, value in given.items() if value is None]
     if missing:
         raise ValueError(f"sample needs a value or distribution for {', '.join(missing)}")
     laws = {name: _distribution(name, value) for name, value in given.items()}
+    # The arguments are checked at the call; the sets are drawn as they are taken.
+    return _draws(n, seed, given, laws, max_draws, describe(binary))
+
+
+def _draws(n, seed, given, laws, max_draws, description):
+    import numpy
+
     rng = numpy.random.default_rng(seed)
-    for index in range(int(n)):
+    for index in range(n):
         # Rejection of the whole set: the joint law truncated to the program's bounds.
         for _ in range(max_draws):
             values = {name: given[name] if laws[name] is None else laws[name].draw(rng)
                       for name in RATIOS}
-            error = set_error(values)
+            error = set_error(values, description)
             if error is None:
                 break
             name, message = error

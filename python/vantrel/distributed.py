@@ -8,7 +8,7 @@ import uuid
 
 from . import process
 from .program import (EXTENSIONS, Run, VantrelError, check, find_binary, output_names,
-                      prepare, timed_out)
+                      place)
 
 # Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000
@@ -117,7 +117,7 @@ def _merge(used, paths):
 
 def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary=None,
                     chunk_sets: int = None, name: str = "run", progress=True,
-                    timeout: float = None) -> "Run":
+                    timeout: float = None, keep: bool = False) -> "Run":
     """Runs a Deck or input file on a Dask cluster in chunks of sets; returns a Run.
 
     The files and console text are byte for byte those of a local run. Each chunk runs on a
@@ -126,16 +126,21 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
     status 1, as the whole run would, and raises VantrelError; a chunk lost or failed on the
     cluster raises VantrelError and leaves no merged file. timeout (seconds for the whole
     run) raises RunTimeout, with the files of the chunks finished in order written as partial
-    files. progress as for run().
+    files (set aside as NAME.EXT.partial). progress, workdir and keep as for run().
     """
-    from distributed import wait
-
-    jobs = None if jobs is None else process.whole("jobs", jobs)
+    jobs = process.jobs_option(jobs)
     if chunk_sets is not None:
         chunk_sets = process.whole("chunk_sets", chunk_sets)
     timeout = process.seconds(timeout)
+    with place(deck_or_path, workdir, name, keep, binary) as where:
+        return _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
+
+
+def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout):
+    from distributed import wait
+
     deadline = None if timeout is None else time.monotonic() + timeout
-    _, _, paths, deck = prepare(deck_or_path, workdir, name)
+    paths = where.paths
     text = read_file(paths[0])
     input_name = os.path.basename(paths[0])
     token = uuid.uuid4().hex
@@ -149,7 +154,7 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
                               key=f"vantrel-count-{token}").result(timeout)
     except Exception as error:
         if deadline is not None and time.monotonic() >= deadline:
-            raise timed_out(timeout, b"", b"", paths, deck) from None
+            raise where.timed_out(timeout, b"", b"") from None
         raise _on_cluster(error, "counting the sets") from error
     if chunk_sets is None:
         workers = max(1, len(client.scheduler_info().get("workers", {})))
@@ -205,9 +210,10 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
             used.append(result)
         _write_atomically(_merge(used, paths))
         stdout = b"".join(r["stdout"] for r in used)
-        raise timed_out(timeout, stdout, b"".join(r["stderr"] for r in used), paths, deck)
+        raise where.timed_out(timeout, stdout, b"".join(r["stderr"] for r in used))
     used = results if stop is None else results[: stop + 1]
     _write_atomically(_merge(used, paths))
-    stdout = process.decode(b"".join(r["stdout"] for r in used))
-    stderr = process.decode(b"".join(r["stderr"] for r in used))
-    return check(Run(used[-1]["status"], stdout, stderr, *paths, deck=deck))
+    stdout = b"".join(r["stdout"] for r in used)
+    stderr = b"".join(r["stderr"] for r in used)
+    # The chunks' files are joined here without tables: data comes from the data file.
+    return check(where.run(used[-1]["status"], stdout, stderr), recorded=False)

@@ -1,5 +1,6 @@
 """Starting the program: one process layer for local runs and for chunks on a cluster."""
 
+import contextlib
 import numbers
 import os
 import signal
@@ -9,17 +10,34 @@ import threading
 import time
 
 SET_LINE = b"For Input Set No. "
+MAX_JOBS = 4096  # the program refuses more sets at once (--jobs, docs/command-line.md)
 
 
-def whole(name, value, low=1):
-    """Returns value as an int (numpy integers included), or raises ValueError."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < low:
-        raise ValueError(f"{name} must be a whole number, {low} or more, not {value!r}")
+def plain(value):
+    """A numpy scalar or 0-d array as the Python value it holds; any other value as it is."""
+    if getattr(value, "ndim", None) == 0 and callable(getattr(value, "item", None)):
+        return value.item()
+    return value
+
+
+def whole(name, value, low=1, high=None):
+    """Returns value as an int (numpy integers and 0-d arrays included), or raises ValueError."""
+    value = plain(value)
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral) or value < low or (
+            high is not None and value > high):
+        span = f"{low} or more" if high is None else f"from {low} to {high}"
+        raise ValueError(f"{name} must be a whole number {span}, not {value!r}")
     return int(value)
+
+
+def jobs_option(jobs):
+    """Checks jobs: None (the program's default), or a whole number the program takes."""
+    return None if jobs is None else whole("jobs", jobs, high=MAX_JOBS)
 
 
 def seconds(value):
     """Checks a timeout: None, or a positive number of seconds."""
+    value = plain(value)
     if value is None:
         return None
     if isinstance(value, bool) or not isinstance(value, numbers.Real) or not value > 0:
@@ -31,6 +49,30 @@ def decode(data):
     """The text of the program's console bytes; surrogateescape keeps every byte, so text and
     bytes convert back exactly."""
     return data.decode("utf-8", errors="surrogateescape")
+
+
+class Terminated(SystemExit):
+    """SIGTERM came while the program ran: the run is stopped and its files set aside before
+    the interpreter ends, with status 143 as a shell tells a SIGTERM."""
+
+
+@contextlib.contextmanager
+def _sigterm_raises():
+    # Only where SIGTERM would end the interpreter at once (its default, in the main thread,
+    # the only one that may set handlers), and only while the program runs.
+    if threading.current_thread() is not threading.main_thread() or \
+            signal.getsignal(signal.SIGTERM) is not signal.SIG_DFL:
+        yield
+        return
+
+    def stop(signum, frame):
+        raise Terminated(128 + signum)
+
+    signal.signal(signal.SIGTERM, stop)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
 class Expired(Exception):
@@ -47,6 +89,11 @@ def execute(command, cwd, timeout=None, on_sets=None):
     on_sets(n) is called from a reader thread with the count of set lines seen on standard
     output so far, as they come. At the deadline the process is killed and Expired raised.
     """
+    with _sigterm_raises():
+        return _execute(command, cwd, timeout, on_sets)
+
+
+def _execute(command, cwd, timeout, on_sets):
     # A session of its own, so that a stop ends whatever the program started too.
     process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -1,12 +1,17 @@
 """What every run of the program shares, here or on a cluster: finding the executable, the
 input prepared, the errors, and the Run that comes back with the checks of its files."""
 
+import contextlib
 import functools
+import hashlib
+import io
+import json
 import os
 import re
 import shutil
 import tempfile
 import warnings
+import weakref
 
 try:
     import fcntl
@@ -14,10 +19,12 @@ except ImportError:  # Windows
     fcntl = None
 
 from . import process
-from .deck import Deck
-from .readers import read_dat, read_fs, read_out, read_trc, surface_frame
+from .settings import PACKAGE_NAMES
+from .deck import LABELS, RATIOS, RESULTS, SETTING_NAMES, Deck
+from .readers import Snapshot, read_dat, read_fs, read_out, read_trc, surface_frame
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
+TABLES = (".csv", ".surfaces.csv", ".run.json")  # written beside the report with --tables
 CLOSING = "\nNo More Input Sets.\n\a\a"
 _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+?) Value\. "
                       r"Ignoring this set\n")
@@ -26,12 +33,14 @@ _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+
 class VantrelError(RuntimeError):
     """The program ended with status 1, could not be run, or left files that are not a run's.
 
-    Carries the program's message and output: status, stdout, stderr and the Run.
+    Carries the program's message and output: status, stdout, stderr and the Run; partial
+    lists the files of a run that did not finish, set aside as NAME.EXT.partial.
     """
 
-    def __init__(self, message, status=None, stdout="", stderr="", run=None):
+    def __init__(self, message, status=None, stdout="", stderr="", run=None, partial=()):
         super().__init__(message)
         self.status, self.stdout, self.stderr, self.run = status, stdout, stderr, run
+        self.partial = list(partial)
 
 
 class ExecutableNotFound(VantrelError, FileNotFoundError):
@@ -40,15 +49,12 @@ class ExecutableNotFound(VantrelError, FileNotFoundError):
 
 class RunTimeout(VantrelError, TimeoutError):
     """The run did not finish within its timeout and was stopped; partial lists the files it
-    left incomplete."""
-
-    def __init__(self, message, partial=(), **kwargs):
-        super().__init__(message, **kwargs)
-        self.partial = list(partial)
+    left incomplete, set aside under the names NAME.EXT.partial."""
 
 
 class VantrelWarning(UserWarning):
-    """The program rejected a set that the deck had accepted."""
+    """The program rejected a set that the deck had accepted, or a deck's column of the user's
+    own is named like one of the program's results table."""
 
 
 def _beside_package():
@@ -112,16 +118,13 @@ class Console:
 
     def __init__(self, stdout, stderr):
         self.numbers, self.saved, self.rejected = [], [], []
-        self.events = []  # "set" or "rejected", in the order of the input
         for match in _CONSOLE.finditer(stdout):
             if match.group(1) is not None:
                 self.numbers.append(int(match.group(1)))
                 self.saved.append(match.group(2) is not None)
-                self.events.append("set")
             else:
                 self.rejected.append({"after_set": len(self.numbers),
                                       "message": match.group(0).rstrip("\n")})
-                self.events.append("rejected")
         self.closed = stdout.endswith(CLOSING)
         # Every failure is told once, after "\t\t\n"; warnings do not fail a set.
         messages = [" ".join(m.split()) for m in stderr.split("\t\t\n")[1:]]
@@ -138,57 +141,188 @@ class Console:
         return dict(zip(unsaved, self.errors))
 
 
-def _count_blocks(path):
-    """The report blocks of a .out file, read in pieces so that memory stays small."""
-    count, tail, marker = 0, b"", b"\n*****\n"
-    with open(path, "rb") as f:
-        for piece in iter(lambda: f.read(1 << 24), b""):
-            window = tail + piece
-            count += window.count(marker)
-            tail = window[-(len(marker) - 1):]
-    return count
+_BLOCK = b"\n*****\n"  # the start of a report block
 
 
-def _count_lines(path):
-    count = 0
-    with open(path, "rb") as f:
-        for piece in iter(lambda: f.read(1 << 24), b""):
-            count += piece.count(b"\n")
-    return count
+class _Fingerprint:
+    """A file's size and SHA-256, taken in pieces so that memory stays small; also the
+    lines (of a .dat) or report blocks (of a .out) counted on the way, and the whole bytes
+    where asked to keep them."""
+
+    def __init__(self, path, keep=False):
+        digest, self.size, self.lines, self.blocks, tail = hashlib.sha256(), 0, 0, 0, b""
+        pieces = []
+        with open(path, "rb") as f:
+            for piece in iter(lambda: f.read(1 << 24), b""):
+                digest.update(piece)
+                self.size += len(piece)
+                self.lines += piece.count(b"\n")
+                # A block's start may lie across two pieces.
+                self.blocks += piece.count(_BLOCK) + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK)
+                tail = piece[-(len(_BLOCK) - 1):]
+                if keep:
+                    pieces.append(piece)
+        self.sha256 = digest.hexdigest()
+        self.data = b"".join(pieces) if keep else None
+
+    def matches(self, data):
+        return len(data) == self.size and hashlib.sha256(data).hexdigest() == self.sha256
 
 
 class Run:
     """A finished run: status, console text, the output files and their contents.
 
-    data, sets, surfaces and trace are read from the files when first used. deck is the
-    Deck that ran (an input file read as the program reads it), or None.
+    When the run ends, the data file is read and the other files fingerprinted (size and
+    SHA-256): data comes from what this run wrote, and sets, surfaces and trace, read when
+    first used, from files checked to be still what it wrote (VantrelError if not). deck
+    is the input file as the program read it (Deck.read, with the columns of the user's own
+    of the Deck that ran), or None. A run without a workdir has a temporary directory,
+    removed with the Run or by close() unless kept (run(keep=True)).
     """
 
     def __init__(self, status, stdout, stderr, input_path, report_path, data_path,
-                 surface_path, trace_path, deck=None):
+                 surface_path, trace_path, deck=None, version=None):
         self.status, self.stdout, self.stderr = status, stdout, stderr
+        self.version = version  # of the program that ran, as --version tells it
         self.input_path, self.report_path, self.data_path = input_path, report_path, data_path
         self.surface_path = surface_path
         # The program creates the trace file only when a setting line switches tracing on.
         self.trace_path = trace_path if os.path.exists(trace_path) else None
         self.deck = deck
         self.console = Console(stdout, stderr)
+        self.workdir = os.path.dirname(os.path.abspath(report_path))
+        stem = os.path.splitext(report_path)[0]
+        # Written beside the four files with --tables: the results table and the run record.
+        self.table_path, self.record_path = stem + ".csv", stem + ".run.json"
+        self._outputs = (report_path, data_path, surface_path, trace_path,
+                         self.table_path, stem + ".surfaces.csv", self.record_path)
+        self.record = None  # the run record, once checked
+        self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
+        self._unfinished = None  # why the run did not finish, when it did not
+        self._remove = None  # the finalizer that removes a temporary directory
+
+    def _seal(self):
+        """Reads the data file and fingerprints the others, as the run left them."""
+        self._files = {}
+        for path in (self.report_path, self.data_path, self.surface_path, self.trace_path):
+            if path is not None and os.path.isfile(path):
+                self._files[path] = _Fingerprint(path, keep=path == self.data_path)
+
+    def _check_record(self):
+        """The run record of a complete run, its files as it lists them (VantrelError if
+        not); keeps the results table's bytes."""
+        def fail(message):
+            raise VantrelError(message, self.status, self.stdout, self.stderr, self)
+
+        try:
+            with open(self.record_path, "rb") as f:
+                record = json.loads(f.read())
+        except FileNotFoundError:
+            fail(f"the run is unfinished: it left no run record {self.record_path}")
+        except ValueError as error:
+            fail(f"{self.record_path} is not a run record: {error}")
+        if record.get("ended") != "complete":
+            fail(f"the run is unfinished: its record says it ended with {record.get('ended')} "
+                 f"(status {record.get('status')})")
+        for entry in record.get("files", []):
+            path = os.path.join(self.workdir, os.path.basename(entry["name"]))
+            known = self._files.get(path)
+            if known is None and path == self.table_path:
+                known = self._files[path] = _Fingerprint(path, keep=True)
+            if known is None and os.path.isfile(path):
+                continue  # the free-surface table: not read here
+            if known is None or (known.size, known.sha256) != (entry["size"], entry["sha256"]):
+                fail(f"{path} has changed since the run ended: it is not the file its run "
+                     f"record lists")
+        if self.table_path not in self._files:
+            fail(f"the run record lists no results table {self.table_path}")
+        self.record = record
+
+    def _read(self, path):
+        """The file as this run wrote it (a Snapshot), or VantrelError."""
+        def fail(message):
+            raise VantrelError(message, self.status, self.stdout, self.stderr, self)
+
+        if self._unfinished is not None:
+            fail(f"the run did not finish ({self._unfinished}): its files are not a finished "
+                 f"run's")
+        if self._files is None:
+            return path  # a Run made by hand: its files as they are
+        known = self._files.get(path)
+        if known is None:
+            fail(f"the run wrote no {path}")
+        if known.data is not None:
+            return Snapshot(path, known.data)
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            data = None
+        if data is None or not known.matches(data):
+            fail(f"{path} has changed since the run ended: it is not this run's file any more "
+                 f"(another run with this name in this directory?)")
+        return Snapshot(path, data)
+
+    def close(self):
+        """Removes the run's temporary directory now (nothing for a workdir or a kept one);
+        what was read stays."""
+        if self._remove is not None:
+            self._remove()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
     @functools.cached_property
     def printed(self):
         """The data file as the program printed it (read_dat): 6 digits, one row per set."""
-        return read_dat(self.data_path)
+        return read_dat(self._read(self.data_path))
 
     @functools.cached_property
     def data(self):
         """One row per set, indexed by set number: the exact inputs, settings and results.
 
         The columns are the deck's ratios L_h, B_h, L1_L, b_h, h1_h and L1_h (L1_L * L_h,
-        as the program computes it), the settings each set ran with, the results qc_kh,
+        as the program computes it), the settings each set ran with, the deck's columns of
+        the user's own (Deck.add_sets of a DataFrame), the results qc_kh,
         qci_kh, hf_h and qd_kh (NaN for a failed set), failed, and reason (the solver's
         message for a failed set, else None). Without a deck the inputs are the printed
         ones. The printed values stay in printed.
         """
+        if self.record is None:
+            return self._data_from_printed()
+        import pandas
+
+        table = pandas.read_csv(io.BytesIO(self._read(self.table_path).data),
+                                float_precision="round_trip", keep_default_na=False,
+                                na_values={c: [""] for c in RESULTS}).set_index("set")
+        table = table.rename(columns=PACKAGE_NAMES)
+        frame = table[["L_h", "B_h", "L1_L", "b_h", "h1_h", "L1_h"]
+                      + [n for n in SETTING_NAMES if n in table.columns]].copy()
+        inputs = self._inputs()
+        if inputs is not None and len(inputs) >= len(table):
+            # The deck's columns of the user's own; the program's columns hold the values.
+            own = inputs.iloc[:len(table)]
+            clash = [c for c in own.columns if c in table.columns and c not in frame.columns]
+            if clash:
+                warnings.warn(f"the deck's column {clash[0]!r} has the name of a column of the "
+                              f"program's results table: data holds the program's", VantrelWarning,
+                              stacklevel=3)
+            own = own[[c for c in own.columns if c not in table.columns]]
+            for column in own.columns:
+                frame[column] = own[column].to_numpy()
+        frame["case"], frame["passes"] = table["case"], table["passes"]
+        failed = table["failed"].to_numpy() != 0
+        for column in RESULTS:
+            frame[column] = table[column].where(~failed)
+        frame["failed"] = failed
+        frame["reason"] = table["reason"].where(table["reason"] != "", None).astype(object)
+        return frame
+
+    def _data_from_printed(self):
+        """data from the data file (6 digits) and the deck, for a run without a record."""
         import numpy
         import pandas
 
@@ -219,13 +353,7 @@ class Run:
         """The deck's sets that the program accepted, in the program's order, or None."""
         if self.deck is None:
             return None
-        frame = self.deck.frame()
-        if self.deck.source is not None or not self.console.rejected:
-            return frame.reset_index(drop=True)
-        # The program rejected some of the deck's sets: they have no number.
-        events = [e for e in self.console.events]
-        accepted = [i for i, e in enumerate(events) if e == "set" and i < len(frame)]
-        return frame.iloc[accepted].reset_index(drop=True)
+        return self.deck.frame().reset_index(drop=True)
 
     @property
     def rejected(self):
@@ -235,7 +363,7 @@ class Run:
 
         rows = [dict(r) for r in self.console.rejected]
         known = getattr(self.deck, "rejected", [])
-        if self.deck is not None and self.deck.source is not None and len(known) == len(rows):
+        if len(known) == len(rows):
             for row, entry in zip(rows, known):
                 row["line"] = entry["line"]
         return pandas.DataFrame(rows, columns=["after_set", "line", "message"])
@@ -245,36 +373,68 @@ class Run:
         """The report, one SetReport per set."""
         inputs = self._inputs()
         points = None if inputs is None else list(inputs["surface_points"])
-        return read_out(self.report_path, surface_points=points, cut_last=self._last_unsaved())
+        return read_out(self._read(self.report_path), surface_points=points,
+                        cut_last=self._last_unsaved())
 
     @functools.cached_property
     def surfaces(self):
         """The free surfaces, one Surface per set (empty tables where a set wrote none)."""
-        return read_fs(self.surface_path, report=self.sets, cut_last=self._last_unsaved())
+        return read_fs(self._read(self.surface_path), report=self.sets,
+                       cut_last=self._last_unsaved())
 
     def surface_frame(self):
         """Every free-surface table as one long DataFrame: set, table, x, y."""
         return surface_frame(self.surfaces)
 
-    def to_xarray(self, variables=("qc_kh", "qci_kh", "hf_h", "qd_kh")):
-        """The results of a full sweep as an xarray.Dataset over the ratios that vary.
+    def to_xarray(self, variables=RESULTS):
+        """The results of a sweep as an xarray.Dataset over the ratios and settings that vary.
 
-        Needs xarray; raises ValueError when the sets are not a full cartesian product.
+        Parameters
+        ----------
+        variables : sequence of str
+            Columns of data to hold, besides failed and set.
+
+        Returns
+        -------
+        xarray.Dataset
+            One dimension per ratio or setting that varies, its values sorted. A point of the
+            grid without a set (a sweep that skipped invalid combinations, say) holds NaN,
+            failed False and set 0. Every variable and dimension has the attributes
+            long_name (qc/kh), units ("1" for the ratios and results) and description; the
+            Dataset has program (the version line of the program that ran), holes (the
+            points without a set) and the ratios and settings that are the same in every set.
+
+        Raises
+        ------
+        ValueError
+            Nothing varies, or two sets lie at the same point of the grid. Needs xarray.
         """
         import xarray
 
         data = self.data
-        varying = [n for n in ("L_h", "B_h", "L1_L", "b_h", "h1_h") if data[n].nunique() > 1]
+        inputs = [n for n in RATIOS + SETTING_NAMES if n in data.columns]
+        varying = [n for n in inputs if data[n].nunique() > 1]
         if not varying:
-            raise ValueError("no ratio varies between the sets")
-        size = 1
-        for name in varying:
-            size *= data[name].nunique()
-        if size != len(data) or data.duplicated(varying).any():
-            raise ValueError(f"the sets are not a full sweep over {', '.join(varying)}: "
-                             f"{len(data)} sets for {size} combinations")
-        table = data.set_index(varying)[list(variables) + ["failed"]]
-        return xarray.Dataset.from_dataframe(table)
+            raise ValueError("no ratio or setting varies between the sets")
+        twice = data.duplicated(varying, keep=False)
+        if twice.any():
+            first = data[twice].iloc[0]
+            same = data.index[twice & (data[varying] == first[varying]).all(axis=1)]
+            raise ValueError(f"sets {same[0]} and {same[1]} are at the same "
+                             f"{', '.join(varying)}: one value per point of the grid is needed "
+                             f"(pass a sweep, or aggregate the data first)")
+        table = data.reset_index().set_index(varying)[list(variables) + ["failed", "set"]]
+        dataset = xarray.Dataset.from_dataframe(table)
+        holes = int(dataset["set"].isnull().sum())
+        # A point without a set: no result, no failure, no set number.
+        dataset["failed"] = dataset["failed"].fillna(False).astype(bool)
+        dataset["set"] = dataset["set"].fillna(0).astype("int64")
+        described = self.deck._description if self.deck is not None else None
+        for name in list(dataset.variables):
+            dataset[name].attrs.update(_attributes(name, described))
+        fixed = {n: data[n].iloc[0].item() for n in inputs if n not in varying}
+        dataset.attrs.update(program=self.version or "unknown", holes=holes, **fixed)
+        return dataset
 
     def _last_unsaved(self):
         return bool(self.console.saved) and not self.console.saved[-1]
@@ -282,7 +442,7 @@ class Run:
     @functools.cached_property
     def trace(self):
         """The trace, one Trace per traced set; empty when tracing was never on."""
-        return read_trc(self.trace_path) if self.trace_path else []
+        return read_trc(self._read(self.trace_path)) if self.trace_path else []
 
     @property
     def failed(self):
@@ -299,13 +459,38 @@ class Run:
         return paths
 
     def __repr__(self):
-        return f"<vantrel.Run status {self.status}, {self.data_path}>"
+        # From the console alone: showing a run reads no file.
+        console = self.console
+        notes = [f"{count} {what}" for count, what in ((console.saved.count(False), "failed"),
+                                                       (len(console.rejected), "rejected"))
+                 if count]
+        state = "unfinished" if self._unfinished else f"status {self.status}"
+        notes = f" ({', '.join(notes)})" if notes else ""
+        return f"<vantrel.Run {state}: {len(console.numbers)} sets{notes} in {self.workdir}>"
+
+
+# What the columns of the package's own mean; the program describes the others.
+_MEANINGS = {"failed": "the solver gave up on the set: its results are NaN",
+             "set": "the set's number in the run; 0: no set at this point of the grid"}
+
+
+def _attributes(name, described):
+    """long_name, units and description of a column: the program's label and meaning."""
+    labels = described.labels if described else LABELS
+    meanings = dict(described.meanings if described else {}, **_MEANINGS)
+    attributes = {"long_name": labels.get(name, name)}
+    if name in labels:
+        attributes["units"] = "1"  # every ratio and result is dimensionless
+    if name in meanings:
+        attributes["description"] = meanings[name]
+    return attributes
 
 
 def _remove_outputs(paths, input_path):
-    # Only the run's own output names: an earlier run's files must not pass for this one's.
-    # A file whose lock a running vantrel holds is that run's, and stays.
-    for path in paths:
+    # Only the run's own output names (and what an unfinished run of them set aside): an
+    # earlier run's files must not pass for this one's. A file whose lock a running vantrel
+    # holds is that run's, and stays.
+    for path in [q for p in paths for q in (p, p + PARTIAL)]:
         if os.path.abspath(path) != os.path.abspath(input_path) and os.path.isfile(path):
             with open(path, "rb") as f:
                 try:
@@ -318,60 +503,212 @@ def _remove_outputs(paths, input_path):
                 os.remove(path)
 
 
-def prepare(deck_or_path, workdir, name):
-    """Writes a deck (or places an input file) for a run; returns (cwd, input arguments, paths,
-    deck).
+PARTIAL = ".partial"  # what an unfinished run's files are renamed to end in
 
-    The program runs in cwd with names relative to it, so its messages name the files the
-    same way wherever it runs. The run's output files are removed first. deck is the Deck,
-    or the input file read as the program reads it.
+
+def set_aside(paths):
+    """Renames the files of a run that did not finish to NAME.EXT.partial, so that no reader
+    takes them for a finished run's; returns the new paths."""
+    partial = []
+    for path in paths:
+        if os.path.isfile(path):
+            os.replace(path, path + PARTIAL)
+            partial.append(path + PARTIAL)
+    return partial
+
+
+class _Lock:
+    """.NAME.lock in the run's directory, locked (flock) for the run's life: a second run of
+    the same name there at once, in a thread or another process, is refused. Removed at the
+    end; a run that finds the file it locked removed meanwhile locks the new one."""
+
+    def __init__(self, directory, name):
+        self.path, self.handle = os.path.join(directory, f".{name}.lock"), None
+        if fcntl is None:
+            return  # Windows: no lock
+        while True:
+            try:
+                handle = os.open(self.path, os.O_RDWR | os.O_CREAT, 0o644)
+            except OSError:
+                return  # a directory it cannot write: the program will say so in its words
+            try:
+                fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                os.close(handle)
+                raise VantrelError(f"{directory} is in use by another run named {name}: its "
+                                   f"files would be those of both (give each run a workdir or "
+                                   f"a name of its own)") from None
+            except OSError:
+                os.close(handle)
+                return  # a file system without locks
+            try:
+                if os.path.samestat(os.fstat(handle), os.stat(self.path)):
+                    self.handle = handle
+                    return
+            except FileNotFoundError:
+                pass
+            os.close(handle)
+
+    def release(self):
+        if self.handle is not None:
+            # Removed while locked: a run waiting on this file finds it gone and tries again.
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(self.path)
+            os.close(self.handle)
+            self.handle = None
+
+
+class Place:
+    """Where a run writes, taken for the run's life: the directory (cwd) locked, the input in
+    place, the run's output names cleared.
+
+    The program runs in cwd with names relative to it (args), so its messages name the files
+    the same way wherever it runs. paths are the input and the four outputs; deck is the
+    input file as the program reads it (Deck.read, with vantrel --check of binary).
     """
-    if isinstance(deck_or_path, (str, os.PathLike)):
-        input_path = os.path.abspath(os.fspath(deck_or_path))
-        if not os.path.isfile(input_path):
-            raise FileNotFoundError(f"no input file {input_path}")
-        cwd = os.path.abspath(workdir) if workdir is not None else os.path.dirname(input_path)
-        os.makedirs(cwd, exist_ok=True)
-        base = os.path.basename(input_path)
-        outputs = output_names(base)
-        if os.path.dirname(input_path) == cwd:
-            args = [base]
+
+    def __init__(self, deck_or_path, workdir, name, keep, binary=None):
+        self.temporary = None  # a directory of the run's own, to remove with it
+        if isinstance(deck_or_path, (str, os.PathLike)):
+            input_path = os.path.abspath(os.fspath(deck_or_path))
+            if not os.path.isfile(input_path):
+                raise FileNotFoundError(f"no input file {input_path}")
+            cwd = os.path.abspath(workdir) if workdir is not None else os.path.dirname(input_path)
+            base = os.path.basename(input_path)
+        elif isinstance(deck_or_path, Deck):
+            if workdir is None:
+                workdir = tempfile.mkdtemp(prefix="vantrel-")
+                self.temporary = None if keep else workdir
+            cwd = os.path.abspath(workdir)
+            base = f"{name}.in"
+            input_path = os.path.join(cwd, base)
         else:
-            args = [input_path, *outputs]
-        deck = Deck.read(input_path)
-    elif isinstance(deck_or_path, Deck):
-        if workdir is None:
-            workdir = tempfile.mkdtemp(prefix="vantrel-")
-        cwd = os.path.abspath(workdir)
-        base = f"{name}.in"
-        input_path = os.path.join(cwd, base)
+            raise TypeError(f"run needs a Deck or the path of an input file, not "
+                            f"{type(deck_or_path).__name__}")
         os.makedirs(cwd, exist_ok=True)
-        deck_or_path.write(input_path)
         outputs = output_names(base)
-        args = [base]
-        deck = deck_or_path
-    else:
-        raise TypeError(f"run needs a Deck or the path of an input file, not "
-                        f"{type(deck_or_path).__name__}")
-    paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
-    _remove_outputs(paths[1:], input_path)
-    return cwd, args, paths, deck
+        self.cwd, self.lock = cwd, _Lock(cwd, os.path.splitext(outputs[0])[0])
+        try:
+            if isinstance(deck_or_path, Deck):
+                deck_or_path.write(input_path)
+                self.args = [base]
+            else:
+                here = os.path.dirname(input_path) == cwd
+                self.args = [base] if here else [input_path, *outputs]
+            self.deck = Deck.read(input_path, binary)
+            if isinstance(deck_or_path, Deck):
+                deck_or_path._columns_to(self.deck)
+                for entry in self.deck.rejected:
+                    warnings.warn(f"the program rejects line {entry['line']} of the deck: "
+                                  f"{entry['message']}", VantrelWarning, stacklevel=5)
+            self.paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
+            stem = os.path.splitext(self.paths[1])[0]
+            self.outputs = self.paths[1:] + [stem + e for e in TABLES]
+            _remove_outputs(self.outputs, input_path)
+        except BaseException:
+            self.release(failed=True)
+            raise
+
+    def run(self, status, stdout, stderr):
+        """The Run of what the program left; it removes a temporary directory with it."""
+        described = self.deck._description
+        result = Run(status, process.decode(stdout), process.decode(stderr), *self.paths,
+                     deck=self.deck, version=f"{described.program} {described.version}")
+        if self.temporary is not None:
+            result._remove = weakref.finalize(result, shutil.rmtree, self.temporary,
+                                              ignore_errors=True)
+            self.temporary = None
+        return result
+
+    def timed_out(self, timeout, stdout, stderr):
+        """The RunTimeout of a run stopped at its deadline, its files set aside."""
+        result = self.run(None, stdout, stderr)
+        done = sum(result.console.saved)
+        return _unfinished(result, RunTimeout, f"vantrel did not finish within {timeout:g} s "
+                                               f"and was stopped after {done} saved sets")
+
+    def release(self, failed=False):
+        """Ends the run's hold; after a failure without a Run, a temporary directory goes."""
+        self.lock.release()
+        if failed and self.temporary is not None:
+            shutil.rmtree(self.temporary, ignore_errors=True)
 
 
-def timed_out(timeout, stdout, stderr, paths, deck):
-    """The RunTimeout of a run stopped at its deadline."""
-    result = Run(None, process.decode(stdout), process.decode(stderr), *paths, deck=deck)
-    partial = [p for p in paths[1:] if os.path.isfile(p)]
+@contextlib.contextmanager
+def place(deck_or_path, workdir, name, keep=False, binary=None):
+    """A Place held for the run in the with block. An exception there (Ctrl-C, a SIGTERM
+    turned into one, a lost connection) sets the run's files aside: they are no finished
+    run's."""
+    where = Place(deck_or_path, workdir, name, keep, binary)
+    try:
+        yield where
+    except VantrelError:
+        where.release(failed=True)
+        raise
+    except BaseException:
+        set_aside(where.outputs)
+        where.release(failed=True)
+        raise
+    where.release()
+
+
+def _unfinished(result, kind, message):
+    """The error of a run that did not finish, its files set aside and refused to readers."""
+    partial = set_aside(result._outputs)
+    result._unfinished = message
     names = ", ".join(os.path.basename(p) for p in partial) or "none"
-    done = sum(result.console.saved)
-    return RunTimeout(f"vantrel did not finish within {timeout:g} s and was stopped after "
-                      f"{done} saved sets; partial files: {names}", partial, status=None,
-                      stdout=result.stdout, stderr=result.stderr, run=result)
+    return kind(f"{message}; its files were set aside as {names}", result.status,
+                result.stdout, result.stderr, result, partial)
 
 
-def check(result, meter=None):
+def open_run(path) -> Run:
+    """Reopens a finished run from its run record: path is the run's directory and name
+    (work/run), its record (work/run.run.json) or a directory with one record.
+
+    Raises VantrelError when the run did not finish: no record, a record that says it ended
+    otherwise than complete, files set aside as NAME.EXT.partial, or files changed since.
+    """
+    path = os.path.abspath(os.fspath(path))
+    if os.path.isdir(path):
+        records = sorted(n for n in os.listdir(path) if n.endswith(".run.json"))
+        if len(records) != 1:
+            raise VantrelError(f"{path} holds {len(records)} run records: name the run")
+        path = os.path.join(path, records[0])
+    stem = path[:-len(".run.json")] if path.endswith(".run.json") else path
+    directory, name = os.path.split(stem)
+    partial = sorted(n for n in os.listdir(directory) if n.startswith(name + ".")
+                     and n.endswith(PARTIAL)) if os.path.isdir(directory) else []
+    if partial:
+        raise VantrelError(f"the run {stem} is unfinished: its files were set aside as "
+                           f"{', '.join(partial)}", partial=partial)
+    try:
+        with open(stem + ".run.json", "rb") as f:
+            record = json.loads(f.read())
+        files = {e["role"]: os.path.join(directory, os.path.basename(e["name"]))
+                 for e in record["files"]}
+        result = Run(record["status"], "", "",
+                     os.path.join(directory, os.path.basename(record["input"]["name"])),
+                     files["report"], files["data"], files["surface"],
+                     files.get("trace", stem + ".trc"),
+                     version=f"{record['program']} {record['version']}")
+    except FileNotFoundError:
+        raise VantrelError(f"the run {stem} is unfinished: it left no run record "
+                           f"{stem}.run.json (or ran without --tables)") from None
+    except (ValueError, KeyError, TypeError) as error:
+        raise VantrelError(f"{stem}.run.json is not a run record: {error!r}") from None
+    result._seal()
+    result._check_record()
+    return result
+
+
+def check(result, meter=None, recorded=True):
     """Returns the Run, or raises VantrelError when the program did not end normally or its
-    files are not those of the run."""
+    files are not those of the run. The files are read or fingerprinted first, as the
+    program left them, and checked against its run record (recorded: a run with --tables)."""
+    if result.status is not None and result.status < 0:
+        raise _unfinished(result, VantrelError,
+                          program_message(result.status, result.stdout, result.stderr))
+    result._seal()
     if result.status != 0:
         raise VantrelError(program_message(result.status, result.stdout, result.stderr),
                            result.status, result.stdout, result.stderr, result)
@@ -384,7 +721,7 @@ def check(result, meter=None):
         fail("vantrel ended with status 0 but without its closing message "
              "'No More Input Sets.': its files are not a finished run's")
     missing = [p for p in (result.report_path, result.data_path, result.surface_path)
-               if not os.path.isfile(p)]
+               if p not in result._files]
     if missing:
         fail(f"vantrel wrote no {', '.join(os.path.basename(p) for p in missing)}")
     if deck is not None and deck.traced != (result.trace_path is not None):
@@ -392,20 +729,17 @@ def check(result, meter=None):
              f"{'wrote no' if deck.traced else 'wrote a'} trace file")
     sets = len(console.numbers)
     if deck is not None:
-        from_file = deck.source is not None
-        expected = len(deck) if from_file else len(deck) - len(console.rejected)
-        if sets != expected:
-            fail(f"the console shows {sets} sets, the input has {expected}")
-        if console.rejected and not from_file:
-            for entry in console.rejected:
-                warnings.warn(f"the program rejected the deck's set after set "
-                              f"{entry['after_set']}: {entry['message']}", VantrelWarning,
-                              stacklevel=3)
-    rows = _count_lines(result.data_path) - 1
-    blocks = _count_blocks(result.report_path)
+        shown, read = (sets, len(console.rejected)), (len(deck), len(deck.rejected))
+        if shown != read:
+            fail(f"the console shows {sets} sets and {shown[1]} rejected, vantrel --check "
+                 f"reads {read[0]} and {read[1]} in the input")
+    rows = result._files[result.data_path].lines - 1
+    blocks = result._files[result.report_path].blocks
     if not rows == blocks == sets:
         fail(f"the files do not hold the run's {sets} sets: {rows} data lines, {blocks} "
              f"report blocks")
+    if recorded:
+        result._check_record()
     if meter is not None:
         meter.update(sets)
     return result

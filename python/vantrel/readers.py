@@ -15,6 +15,7 @@ import functools
 import gc
 import itertools
 import operator
+import os
 import re
 import typing
 
@@ -22,6 +23,7 @@ import numpy
 
 from . import formats
 from .formats import line_at, parse_reals
+from .records import Records
 from .slow import Lines, dat_lines, fs_tables, report_block, trc_sets
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
@@ -39,14 +41,31 @@ class FormatError(ValueError):
     """A file is not, or not completely, what the program writes; names the file and line."""
 
     def __init__(self, path, line, message):
+        path = path.path if isinstance(path, Snapshot) else path
         where = f"{path}:{line}" if line else f"{path}"
         super().__init__(f"{where}: {message}")
         self.path, self.line = path, line
 
 
+class Snapshot(os.PathLike):
+    """A file's bytes as read once, under its path: a reader given one parses these bytes."""
+
+    def __init__(self, path, data):
+        self.path, self.data = os.fspath(path), data
+
+    def __fspath__(self):
+        return self.path
+
+    def __str__(self):
+        return self.path
+
+
 def _bytes(path):
-    with open(path, "rb") as f:
-        data = f.read()
+    if isinstance(path, Snapshot):
+        data = path.data
+    else:
+        with open(path, "rb") as f:
+            data = f.read()
     if not data.isascii():
         raise FormatError(str(path), 0, "not a text file written by vantrel")
     return data
@@ -157,6 +176,12 @@ class SetReport:
     comparison_qc_kh: float = None
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table, repr=False)
     profile_cut: bool = False
+
+    def _brief(self):
+        ratios = ", ".join(f"{label} = {getattr(self, name):g}" for name, label in (
+            ("L_h", "L/h"), ("B_h", "B/h"), ("L1_L", "L1/L"), ("b_h", "b/h"), ("h1_h", "h1/h")))
+        result = "failed" if self.failed else f"qc/kh = {self.qc_kh:g}"
+        return f"<SetReport {self.number}: {ratios}; {result}>"
 
     @property
     def integrals(self):
@@ -468,7 +493,7 @@ def _read_out(path, data, points, cut_last):
         at = stop
     if pending:
         _finish_stretch(path, data, reports, pending, points)
-    return reports
+    return Records(reports)
 
 
 def _finish_stretch(path, data, reports, pending, points):
@@ -504,6 +529,11 @@ class Surface:
     number: int
     profile: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
     comparison: numpy.ndarray = dataclasses.field(default_factory=_empty_table)
+
+    def _brief(self):
+        tables = [f"{kind} {len(rows)} rows" for kind, rows in
+                  (("profile", self.profile), ("comparison", self.comparison)) if len(rows)]
+        return f"<Surface {self.number}: {', '.join(tables) or 'no table'}>"
 
 
 def _fs_tables(path, data, cut_last):
@@ -575,7 +605,7 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
             else:
                 surfaces.append(Surface(None, comparison=rows))
             previous = number is not None and closed
-        return surfaces
+        return Records(surfaces)
     if not isinstance(report, (list, tuple)):
         report = read_out(report, cut_last=cut_last)
     surfaces, position, count = [], 0, len(tables)
@@ -605,7 +635,7 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     if position < count:
         raise FormatError(str(path), line_at(data, _fs_start(data, position)),
                           "a table that the report does not have")
-    return surfaces
+    return Records(surfaces)
 
 
 def surface_frame(surfaces) -> "pandas.DataFrame":
@@ -641,6 +671,9 @@ class Trace:
     number: int
     passes: "pandas.DataFrame"
 
+    def _brief(self):
+        return f"<Trace {self.number}: {len(self.passes)} passes>"
+
 
 def read_trc(path) -> list:
     """Reads a trace file (.trc) into a list of Trace, one per traced set in set order.
@@ -659,4 +692,4 @@ def read_trc(path) -> list:
     for number, rows in trc_sets(Lines(str(path), data.decode("ascii"), FormatError)):
         passes = pandas.DataFrame(rows, columns=list(TRC_COLUMNS))
         traces.append(Trace(number, passes.astype({"i": "int64"})))
-    return traces
+    return Records(traces)

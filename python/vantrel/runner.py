@@ -2,12 +2,12 @@
 
 from . import process
 from .distributed import run_distributed
-from .program import Run, check, find_binary, prepare, timed_out
+from .program import Run, check, find_binary, place
 
 
 def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         chunk_sets: int = None, name: str = "run", timeout: float = None,
-        progress=True) -> "Run":
+        progress=True, keep: bool = False) -> "Run":
     """Runs the program on a Deck or an input file and returns a Run.
 
     Parameters
@@ -16,10 +16,11 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         A Deck is written to workdir as NAME.in; an input file runs where it lies, or with
         its outputs in workdir.
     workdir : path, optional
-        The directory of the run (a new temporary directory when None).
+        The directory of the run (a new temporary directory when None, removed with the Run
+        or by Run.close() unless keep). A run of the same name in it at once is refused.
     jobs : int, optional
-        Sets solved at once (--jobs); None: one per hardware thread (on a cluster, one per
-        thread of the worker).
+        Sets solved at once (--jobs, 1 to 4096); None: one per hardware thread (on a
+        cluster, one per thread of the worker).
     binary : path, optional
         The program; see find_binary.
     client : distributed.Client, optional
@@ -29,34 +30,42 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
     progress : bool or callable
         True shows the sets done on standard error (tqdm when installed) for runs that last
         over a second; a callable gets (done, total); False shows nothing.
+    keep : bool
+        Keeps the temporary directory of a run without a workdir (Run.workdir names it).
+
+    Returns
+    -------
+    Run
+        Its data read, its other files fingerprinted, as the program left them.
 
     Raises
     ------
     VantrelError
         Status 1 (with the program's message), a file missing or not matching the sets,
-        a run that ended without its closing message. Failed sets are no error: they are
-        rows marked failed.
+        a run that ended without its closing message, the workdir in use by a run of the
+        same name. Failed sets are no error: they are rows marked failed. A run stopped
+        before its end (a timeout, a signal, Ctrl-C) leaves its files renamed to
+        NAME.EXT.partial (VantrelError.partial).
     """
-    jobs = None if jobs is None else process.whole("jobs", jobs)
+    jobs = process.jobs_option(jobs)
     timeout = process.seconds(timeout)
     if client is not None:
         return run_distributed(deck_or_path, client, workdir=workdir, jobs=jobs, binary=binary,
                                chunk_sets=chunk_sets, name=name, progress=progress,
-                               timeout=timeout)
+                               timeout=timeout, keep=keep)
     if chunk_sets is not None:
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
     program = find_binary(binary)
-    cwd, args, paths, deck = prepare(deck_or_path, workdir, name)
-    options = [] if jobs is None else [f"--jobs={jobs}"]
-    meter = process.Progress(progress, len(deck))
-    try:
-        # An argument list, never a shell: no file name or value can become a command.
-        status, stdout, stderr = process.execute(
-            [program, *options, "--", *args], cwd, timeout,
-            on_sets=lambda seen: meter.update(seen - 1))
-    except process.Expired as expired:
-        raise timed_out(timeout, expired.stdout, expired.stderr, paths, deck) from None
-    finally:
-        meter.close()
-    return check(Run(status, process.decode(stdout), process.decode(stderr), *paths, deck=deck),
-                 meter)
+    with place(deck_or_path, workdir, name, keep, binary) as where:
+        options = ["--tables"] + ([] if jobs is None else [f"--jobs={jobs}"])
+        meter = process.Progress(progress, len(where.deck))
+        try:
+            # An argument list, never a shell: no file name or value can become a command.
+            status, stdout, stderr = process.execute(
+                [program, *options, "--", *where.args], where.cwd, timeout,
+                on_sets=lambda seen: meter.update(seen - 1))
+        except process.Expired as expired:
+            raise where.timed_out(timeout, expired.stdout, expired.stderr) from None
+        finally:
+            meter.close()
+        return check(where.run(status, stdout, stderr), meter)

@@ -54,6 +54,12 @@ FileNames choose_file_names(const std::vector<std::string>& args) {
   return names;
 }
 
+void name_tables(FileNames& names) {
+  names.results_table = derived_name(names.report, "csv");
+  names.surfaces_table = derived_name(names.report, "surfaces.csv");
+  names.record = derived_name(names.report, "run.json");
+}
+
 std::string created_name(const std::string& name) {
   std::error_code error;
   if (!fs::is_symlink(fs::symlink_status(native_path(name), error))) return name;

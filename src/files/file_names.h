@@ -12,6 +12,10 @@ struct CheckedOutput;
 
 struct FileNames {
   std::string input, report, data, surface, trace;
+  /// With --tables, derived from the report's name without its extension (NAME): the results
+  /// table NAME.csv, the free-surface table NAME.surfaces.csv and the run record
+  /// NAME.run.json; empty without.
+  std::string results_table, surfaces_table, record;
   std::size_t given = 0;  // names taken from the command line, by position; the rest derived
   /// The trace file as checked with the other outputs at the start, held (and locked) until
   /// tracing is switched on; empty when it was not checked then.
@@ -26,6 +30,9 @@ std::string derived_name(const std::string& input, const std::string& extension)
 /// surface, trace; later ones ignored); missing ones are derived, and no argument at all means
 /// "Vantrel.in".
 FileNames choose_file_names(const std::vector<std::string>& args);
+
+/// Names the tables and the run record after the report (FileNames::results_table).
+void name_tables(FileNames& names);
 
 /// True when both names designate the same regular file: an existing one (also through links),
 /// or the same path that is yet to be created. Devices, FIFOs and sockets are never the same

@@ -11,6 +11,7 @@
 
 #include "files/console_outputs.h"
 #include "files/held_file.h"
+#include "model/description.h"
 #include "model/messages.h"
 #include "streams/native_names.h"
 
@@ -194,6 +195,51 @@ Output trace_output(FileNames& names, TextStream& trace_file) {
   return {names.trace, messages::kForTrace, names.given < 5, trace_file};
 }
 
+/// The outputs opened at the start, in their order: the report, data and free-surface files,
+/// then the tables when asked for.
+std::vector<Output> opened_outputs(FileNames& names, Streams& streams) {
+  std::vector<Output> outputs = {
+      {names.report, messages::kForReport, names.given < 2, streams.report_file},
+      {names.data, messages::kForData, names.given < 3, streams.data_file},
+      {names.surface, messages::kForSurface, names.given < 4, streams.surface_file}};
+  if (!names.results_table.empty()) {
+    outputs.push_back(
+        {names.results_table, messages::kForResultsTable, true, streams.results_table});
+    outputs.push_back(
+        {names.surfaces_table, messages::kForSurfacesTable, true, streams.surfaces_table});
+  }
+  return outputs;
+}
+
+/// A header row of the names of `columns`, comma-separated.
+template <class Columns>
+void write_header_row(const Columns& columns, TextStream& table) {
+  const char* separator = "";
+  for (const char* column : columns) {
+    table << separator << column;
+    separator = ",";
+  }
+  table << '\n';
+}
+
+/// Takes a run record left under `name` by an earlier run away before this run writes
+/// anything, so that no file of an unfinished run is taken for a finished one. The record is
+/// written at the end, under a temporary name first (write_run_record).
+bool clear_record(const std::string& name, const std::vector<const std::string*>& taken,
+                  Refusal& refusal) {
+  if (clashes(name, taken)) return refused(refusal, kSameFile);
+  std::error_code code;
+  const std::filesystem::path path = native_path(name);
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, code);
+  if (std::filesystem::is_directory(status)) return refused(refusal, reason_text(EISDIR));
+  // A link is removed itself, never the file it leads to.
+  if (std::filesystem::exists(status) || std::filesystem::is_symlink(status)) {
+    std::filesystem::remove(path, code);
+    if (code) return refused(refusal, code.message());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool open_input(const FileNames& names, Streams& streams) {
@@ -208,46 +254,64 @@ bool open_input(const FileNames& names, Streams& streams) {
                 << " is UTF-16 text; save it as UTF-8 or ASCII text\n";
     return false;
   }
+  // The record's digest is of the whole file, also in a part that stops reading early; of a
+  // pipe, of what was read.
+  if (!names.record.empty()) {
+    std::error_code code;
+    const bool file =
+        std::filesystem::is_regular_file(std::filesystem::status(native_path(names.input), code));
+    streams.input_file.keep_digest(file);
+  }
   return true;
 }
 
 bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace) {
-  const Output outputs[] = {
-      {names.report, messages::kForReport, names.given < 2, streams.report_file},
-      {names.data, messages::kForData, names.given < 3, streams.data_file},
-      {names.surface, messages::kForSurface, names.given < 4, streams.surface_file},
-      trace_output(names, streams.trace_file)};
-  constexpr std::size_t kOpened = 3;  // the trace is opened when tracing is switched on
-  const std::size_t checks = trace == TraceCheck::none ? kOpened : kOpened + 1;
-  CheckedOutput checked[kOpened + 1];
+  std::vector<Output> outputs = opened_outputs(names, streams);
+  const std::size_t opened = outputs.size();  // the trace is opened when tracing is switched on
+  outputs.push_back(trace_output(names, streams.trace_file));
+  const std::size_t checks = trace == TraceCheck::none ? opened : opened + 1;
+  std::vector<CheckedOutput> checked(opened + 1);
   std::vector<const std::string*> taken = {&names.input};
   Refusal refusal;
   std::size_t at = 0;
-  auto fail = [&] {
-    remove_created(checked, kOpened);
-    refuse(outputs[at], refusal, streams.out, streams.err);
+  auto fail = [&](const Output& output) {
+    remove_created(checked.data(), opened);
+    refuse(output, refusal, streams.out, streams.err);
     return false;
   };
   for (at = 0; at < checks; ++at) {
-    const bool hold = at < kOpened || trace == TraceCheck::hold;
+    const bool hold = at < opened || trace == TraceCheck::hold;
     if (!check(outputs[at], taken, checked[at], streams.out, streams.err, refusal, hold)) {
-      return fail();
+      return fail(outputs[at]);
     }
     taken.push_back(&outputs[at].name);
   }
-  for (at = 0; at < kOpened; ++at) {
-    if (!create(outputs[at], checked[at], streams.err, refusal)) return fail();
+  if (!names.record.empty() && !clear_record(names.record, taken, refusal)) {
+    TextStream none;
+    return fail({names.record, messages::kForRunRecord, true, none});
+  }
+  for (at = 0; at < opened; ++at) {
+    if (!create(outputs[at], checked[at], streams.err, refusal)) return fail(outputs[at]);
   }
   // Devices first: no earlier run's file is emptied before every output is open.
   for (const bool devices : {true, false}) {
-    for (at = 0; at < kOpened; ++at) {
+    for (at = 0; at < opened; ++at) {
       if ((checked[at].kind == CheckedOutput::Kind::device) != devices) continue;
-      if (!open_checked(outputs[at], checked[at], refusal)) return fail();
+      if (!open_checked(outputs[at], checked[at], refusal)) return fail(outputs[at]);
     }
   }
-  if (data_header) streams.data_file << messages::kDataHeader;
+  if (!names.record.empty()) {
+    for (at = 0; at < opened; ++at) outputs[at].stream.keep_digest();
+  }
+  if (data_header) {
+    streams.data_file << messages::kDataHeader;
+    if (!names.results_table.empty()) {
+      write_header_row(results_table_columns, streams.results_table);
+      write_header_row(surfaces_table_columns, streams.surfaces_table);
+    }
+  }
   if (trace == TraceCheck::hold) {
-    names.trace_checked = std::make_shared<CheckedOutput>(std::move(checked[kOpened]));
+    names.trace_checked = std::make_shared<CheckedOutput>(std::move(checked[opened]));
   }
   return true;
 }
@@ -260,8 +324,12 @@ bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, 
   bool opened = true;
   if (checked == nullptr) {
     checked = std::make_shared<CheckedOutput>();
-    opened = check(output, {&names.input, &names.report, &names.data, &names.surface}, *checked,
-                   out, err, refusal);
+    std::vector<const std::string*> taken = {&names.input, &names.report, &names.data,
+                                             &names.surface};
+    if (!names.results_table.empty()) {
+      taken.insert(taken.end(), {&names.results_table, &names.surfaces_table, &names.record});
+    }
+    opened = check(output, taken, *checked, out, err, refusal);
   }
   opened =
       opened && create(output, *checked, err, refusal) && open_checked(output, *checked, refusal);
@@ -270,6 +338,7 @@ bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, 
     refuse(output, refusal, out, err);
     return false;
   }
+  if (!names.record.empty()) trace_file.keep_digest();
   if (write_header) trace_file << messages::kTraceHeader;
   trace_file.set_precision(kTracePrecision);
   return true;
@@ -302,7 +371,9 @@ bool report_write_failure(Streams& streams) {
   } outputs[] = {{streams.report_file, messages::kForReport},
                  {streams.data_file, messages::kForData},
                  {streams.surface_file, messages::kForSurface},
-                 {streams.trace_file, messages::kForTrace}};
+                 {streams.trace_file, messages::kForTrace},
+                 {streams.results_table, messages::kForResultsTable},
+                 {streams.surfaces_table, messages::kForSurfacesTable}};
   for (const auto& output : outputs) {
     if (output.stream.failed()) {
       streams.out << messages::kWriteFailure << console_text(output.stream.name()) << output.ending;
@@ -329,6 +400,8 @@ void flush_outputs(Streams& streams) {
   streams.data_file.flush();
   streams.surface_file.flush();
   streams.trace_file.flush();
+  streams.results_table.flush();
+  streams.surfaces_table.flush();
 }
 
 int close_files(Streams& streams, bool closing_message) {
@@ -341,9 +414,12 @@ int close_files(Streams& streams, bool closing_message) {
   }
   streams.report_file.close();
   streams.data_file.close();
+  streams.input_file.read_rest();
   streams.input_file.close();
   streams.trace_file.close();
   streams.surface_file.close();
+  streams.results_table.close();
+  streams.surfaces_table.close();
   return report_write_failure(streams) || !read_to_end ? 1 : 0;
 }
 

@@ -185,4 +185,23 @@ inline constexpr std::array<ResultDescription, 18> result_descriptions = {{
     {"I10", "I10", "integral", &SetResult::I10, "integral of t/d(t) from tg to ti (G to I)"},
 }};
 
+/// The columns of the results table (--tables, NAME.csv), a row per accepted set: its number,
+/// the input line of its first number, the ratios and L1/h, the settings it was solved with,
+/// the case of point F (CE, EG or GI), the passes, whether it failed and why, then the
+/// parameters, integrals and results, empty where the main iteration failed.
+// clang-format off
+inline constexpr std::array<const char*, 38> results_table_columns = {
+    "set", "line", "L_h", "B_h", "L1_L", "L1_h", "b_h", "h1_h",
+    "accuracy", "seepage_accuracy", "max_main_iterations", "points", "surface_points", "trace",
+    "free_surface_output", "no_drain_output",
+    "case", "passes", "failed", "reason",
+    "tc", "tg", "ti", "tf", "I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10",
+    "qc_kh", "qci_kh", "hf_h", "qd_kh"};
+// clang-format on
+
+/// The free-surface table (NAME.surfaces.csv) in long form: a row per point of the .fs file's
+/// tables, `table` naming which.
+inline constexpr std::array<const char*, 4> surfaces_table_columns = {"set", "table", "x_L",
+                                                                      "one_minus_y_h"};
+
 }  // namespace vantrel

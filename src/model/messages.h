@@ -16,6 +16,10 @@ inline constexpr const char* kForReport = " for Output.\n";
 inline constexpr const char* kForData = " for Data Output.\n";
 inline constexpr const char* kForSurface = " for Free Surface Data Output.\n";
 inline constexpr const char* kForTrace = " for Trace Output.\n";
+// With --tables: the results table (NAME.csv), the free-surface table and the run record.
+inline constexpr const char* kForResultsTable = " for Results Table Output.\n";
+inline constexpr const char* kForSurfacesTable = " for Free Surface Table Output.\n";
+inline constexpr const char* kForRunRecord = " for Run Record Output.\n";
 inline constexpr const char* kSetBanner = "For Input Set No. ";
 inline constexpr const char* kSetBannerEnd = " ...";
 inline constexpr const char* kSaved = " saved\n";

@@ -30,7 +30,8 @@ void write_table_row(const TableRow& row, TextStream& report, TextStream& surfac
 
 TableRowText table_row_text(const TableRow& row, int report_precision, int surface_precision) {
   return {pair_text(row.X, row.Y, report_precision),
-          pair_text(row.surface_x, row.surface_y, surface_precision)};
+          pair_text(row.surface_x, row.surface_y, surface_precision),
+          {}};
 }
 
 void write_row_text(const TableRowText& text, TextStream& report, TextStream& surface) {

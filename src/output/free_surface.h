@@ -28,6 +28,7 @@ void write_table_row(const TableRow& row, TextStream& report, TextStream& surfac
 /// A row's text in each file, made ahead (on any thread) for write_row_text.
 struct TableRowText {
   std::string report, surface;
+  std::string table;  // the row of the free-surface table, when one is written
 };
 /// The text write_table_row writes of `row` to streams of these precisions.
 TableRowText table_row_text(const TableRow& row, int report_precision, int surface_precision);

@@ -17,12 +17,12 @@
 namespace vantrel {
 
 /// The one table of stream ids: what a stretch's `stream` means.
-enum StreamId { kOut, kErr, kReport, kData, kSurface, kTrace, kStreamCount };
+enum StreamId { kOut, kErr, kReport, kData, kSurface, kTrace, kResults, kSurfaces, kStreamCount };
 
 inline TextStream& stream_of(Streams& streams, int id) {
-  TextStream* const table[kStreamCount] = {&streams.out,          &streams.err,
-                                           &streams.report_file,  &streams.data_file,
-                                           &streams.surface_file, &streams.trace_file};
+  TextStream* const table[kStreamCount] = {
+      &streams.out,          &streams.err,        &streams.report_file,   &streams.data_file,
+      &streams.surface_file, &streams.trace_file, &streams.results_table, &streams.surfaces_table};
   return *table[id];
 }
 

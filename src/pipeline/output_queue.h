@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "output/results_table.h"
 #include "pipeline/capture_log.h"
 #include "pipeline/helping_wait.h"
 #include "pipeline/set_steps.h"
@@ -38,6 +39,8 @@ struct SetOutcome {
   SetResult solved;
   bool report_left = false;  // stopped before the report: it needs the set before
   StepsEnd end = StepsEnd::done;
+  bool failed = false;         // in the main iteration or in the tables (report_left: unknown yet)
+  SetMessages messages;        // with the tables: the set's messages so far
   std::string internal_error;  // an exception that stopped the set
 };
 

@@ -27,9 +27,10 @@ bool ReadStage::read_next() {
   for (;;) {
     const bool in_range = range_.reaches(control.set_number);
     if (in_range) out_.capture_into(this);
-    NoReaderEvents events;
-    const ReadResult result = next_input_set(program_.settings, inputs_,
-                                             program_.streams.input_file, out_, *this, events);
+    rejected_ = 0;
+    const ReadResult result =
+        next_input_set(program_.settings, inputs_, program_.streams.input_file, out_, *this, *this);
+    if (in_range) control.counts.rejected += rejected_;
     out_.close();
     close_text();
     if (result == ReadResult::trace_open_failed) return false;  // the run is stopping
@@ -39,10 +40,11 @@ bool ReadStage::read_next() {
     }
     const long long number = ++control.set_number;
     if (number < range_.first) {
-      carry_.keep_earlier({number, program_.settings, inputs_});
+      carry_.keep_earlier({number, program_.settings, inputs_, set_line_});
       continue;
     }
-    if (!group({number, program_.settings, inputs_})) return false;
+    ++control.counts.accepted;
+    if (!group({number, program_.settings, inputs_, set_line_})) return false;
     if (range_.ends_at(number)) {
       if (hand_on_group()) open(OutputQueue::Kind::range_ended);
       return false;
@@ -100,6 +102,14 @@ bool ReadStage::open_trace_file() {
   close_text();
   hand_on_group();
   return open(OutputQueue::Kind::open_trace, range_.reaches(program_.control.set_number));
+}
+
+void ReadStage::on_set(long long line, const SetInputs&, const Settings&) {
+  set_line_ = line;
+}
+
+void ReadStage::on_rejected(long long, const RatioDescription&, const std::string&) {
+  ++rejected_;
 }
 
 }  // namespace vantrel

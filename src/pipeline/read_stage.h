@@ -27,7 +27,7 @@ class SetHandOn {
   ~SetHandOn() = default;
 };
 
-class ReadStage final : private TextSink, private TraceSwitch {
+class ReadStage final : private TextSink, private TraceSwitch, private ReaderEvents {
  public:
   ReadStage(Program& program, const SetRange& range, OutputQueue& queue, Carry& carry,
             SetHandOn& hand_on)
@@ -58,6 +58,10 @@ class ReadStage final : private TextSink, private TraceSwitch {
   bool trace_opened() const override { return trace_opened_; }
   /// The trace file opens at its place in read order: the writer opens it.
   bool open_trace_file() override;
+  /// The line of the set, for its row in the results table; the rejections, for the record.
+  void on_set(long long line, const SetInputs& inputs, const Settings& settings) override;
+  void on_rejected(long long line, const RatioDescription& ratio,
+                   const std::string& message) override;
 
   Program& program_;
   const SetRange& range_;
@@ -73,6 +77,8 @@ class ReadStage final : private TextSink, private TraceSwitch {
   CapturedText text_;
   bool trace_opened_ = false;
   bool done_ = false;
+  long long set_line_ = 0;
+  long long rejected_ = 0;  // in the call of the reader under way
 };
 
 }  // namespace vantrel

@@ -22,6 +22,7 @@ class Pipeline final : private HelpingWait, private SetHandOn {
  public:
   Pipeline(Program& program, int workers, const SetRange& range, SetSolver& solver)
       : solver_(solver),
+        tables_(program.control.tables),
         carry_(range.first, solver),
         queue_(static_cast<std::size_t>(4 * workers + 4) * SetTimes::kMaxGroup, kHeldBytes, *this),
         reader_(program, range, queue_, carry_, *this),
@@ -42,6 +43,7 @@ class Pipeline final : private HelpingWait, private SetHandOn {
   void handed_on() override;
 
   SetSolver& solver_;
+  const bool tables_;
   Carry carry_;  // the reader keeps the sets before the range; the writer uses it after
   OutputQueue queue_;
   ReadStage reader_;
@@ -97,14 +99,16 @@ int Pipeline::group_size(const Settings& settings) {
 void Pipeline::hand_on(const std::vector<OutputQueue::Unit*>& units) {
   if (threaded_) {
     pool_.submit([this, units, epoch = times_.epoch()] {
-      solve_units(queue_, units, pool_, solver_, times_, epoch);
+      solve_units(queue_, units, pool_, solver_, times_, epoch, tables_);
     });
     return;
   }
   // On one thread every line reaches its file as it is written, as the set writes it.
   Handing handing;
   handing.every_line = true;
-  for (OutputQueue::Unit* unit : units) solve_unit(queue_, *unit, pool_, solver_, handing);
+  for (OutputQueue::Unit* unit : units) {
+    solve_unit(queue_, *unit, pool_, solver_, handing, tables_);
+  }
 }
 
 // On one thread, a producer that waits for room is what keeps the writer from taking it.

@@ -12,12 +12,15 @@
 namespace vantrel {
 
 struct NumericError;  // elliptic/carlson_rf.h
+struct SurfaceTable;  // output/results_table.h
+class SetMessages;
 
 /// An accepted input set with its number and the settings it is solved with.
 struct SetJob {
   long long number = 0;
   Settings settings;
   SetInputs inputs;
+  long long line = 0;  // of the set's first number in the input
 };
 
 /// Whether two sets of these settings are solved alike.
@@ -36,10 +39,11 @@ class SetSolver {
   /// The main iteration of `job` after the set whose result is `previous` (solve_set).
   virtual SetResult solve(const SetJob& job, const SetResult& previous, TextStream& err,
                           TextStream& trace, ParallelFor& parallel) = 0;
-  /// Writes the comparison case without the intermediate drain (no_drain_comparison); false
-  /// when it met the fatal numeric error, which `error` then holds.
+  /// Writes the comparison case without the intermediate drain (no_drain_comparison), its rows
+  /// to `table` too when there is one; false when it met the fatal numeric error, which
+  /// `error` then holds.
   virtual bool compare(const SetJob& job, TextStream& report, TextStream& surface,
-                       NumericError& error, ParallelFor& parallel) = 0;
+                       NumericError& error, ParallelFor& parallel, const SurfaceTable* table) = 0;
 
  protected:
   ~SetSolver() = default;
@@ -51,7 +55,7 @@ class SeepageSolver final : public SetSolver {
   SetResult solve(const SetJob& job, const SetResult& previous, TextStream& err, TextStream& trace,
                   ParallelFor& parallel) override;
   bool compare(const SetJob& job, TextStream& report, TextStream& surface, NumericError& error,
-               ParallelFor& parallel) override;
+               ParallelFor& parallel, const SurfaceTable* table) override;
 };
 
 enum class StepsEnd {
@@ -61,12 +65,14 @@ enum class StepsEnd {
 };
 
 /// Where a set's steps write, the threads they may use, the check between two steps
-/// (`checkpoint` returns false to stop the set) and what computes.
+/// (`checkpoint` returns false to stop the set) and what computes. With the tables
+/// (`messages` not null) the steps gather the set's messages there, for its row.
 struct SetContext {
   Streams& streams;
   ParallelFor& parallel;
   std::function<bool()> checkpoint;
   SetSolver& solver;
+  SetMessages* messages = nullptr;
 };
 
 /// The steps that never need the set before: the banners and the main iteration, after the
@@ -74,8 +80,10 @@ struct SetContext {
 bool begin_set(const SetJob& job, const SetResult& previous, SetContext& context,
                SetResult& solved);
 
-/// The steps that follow the main iteration, with the set's final result.
-StepsEnd finish_set(const SetJob& job, SetResult result, SetContext& context);
+/// The steps that follow the main iteration, with the set's final result, and the set's row
+/// in the results table when there is one; `failed` tells whether the set failed, in the main
+/// iteration or later.
+StepsEnd finish_set(const SetJob& job, SetResult result, SetContext& context, bool& failed);
 
 /// The line the console shows of an exception that stopped set `number`.
 void report_unsolved_set(long long number, const char* what, TextStream& err);

@@ -42,18 +42,21 @@ class SetLog final : public CaptureLog::Growth {
 }  // namespace
 
 void solve_unit(OutputQueue& queue, OutputQueue::Unit& unit, ParallelFor& parallel,
-                SetSolver& solver, const Handing& handing) {
+                SetSolver& solver, const Handing& handing, bool tables) {
   SetLog log(queue, unit, handing);
   SetOutcome outcome;
   try {
     Streams streams;
     log.capture(streams);
     streams.trace_file.set_precision(kTracePrecision);
-    SetContext context{streams, parallel, [&log] { return log.checkpoint(); }, solver};
+    SetContext context{streams, parallel, [&log] { return log.checkpoint(); }, solver,
+                       tables ? &outcome.messages : nullptr};
     if (begin_set(unit.job, SetResult(), context, outcome.solved)) {
       // A first pass that failed shows what the set before it left: the writer knows that.
       outcome.report_left = needs_previous(outcome.solved);
-      if (!outcome.report_left) outcome.end = finish_set(unit.job, outcome.solved, context);
+      if (!outcome.report_left) {
+        outcome.end = finish_set(unit.job, outcome.solved, context, outcome.failed);
+      }
     }
   } catch (const std::exception& e) {
     outcome.internal_error = e.what();
@@ -81,7 +84,8 @@ int SetTimes::group_size() const {
 }
 
 void solve_units(OutputQueue& queue, const std::vector<OutputQueue::Unit*>& units,
-                 ParallelFor& parallel, SetSolver& solver, SetTimes& times, unsigned epoch) {
+                 ParallelFor& parallel, SetSolver& solver, SetTimes& times, unsigned epoch,
+                 bool tables) {
   // A set alone streams its steps; a group's sets are light, and the writer, which waits for
   // them in turn, is woken once, when the last is done.
   Handing handing;
@@ -90,7 +94,7 @@ void solve_units(OutputQueue& queue, const std::vector<OutputQueue::Unit*>& unit
   for (OutputQueue::Unit* unit : units) {
     handing.wake_since = unit == units.back() ? first : OutputQueue::kNoWake;
     const auto start = std::chrono::steady_clock::now();
-    solve_unit(queue, *unit, parallel, solver, handing);
+    solve_unit(queue, *unit, parallel, solver, handing, tables);
     const auto took = std::chrono::steady_clock::now() - start;
     times.add(epoch, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
   }

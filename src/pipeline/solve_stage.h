@@ -22,9 +22,10 @@ struct Handing {
 };
 
 /// Solves the set of `unit` and completes the unit; the loops inside the set run on
-/// `parallel`. Never throws: an exception becomes the unit's internal error.
+/// `parallel`, and its row goes to the results table when `tables`. Never throws: an exception
+/// becomes the unit's internal error.
 void solve_unit(OutputQueue& queue, OutputQueue::Unit& unit, ParallelFor& parallel,
-                SetSolver& solver, const Handing& handing);
+                SetSolver& solver, const Handing& handing, bool tables);
 
 /// How long sets take to solve, as the workers measure it: what tells how many sets one
 /// hand-over to a worker should carry. Measured times only group the sets; they change no byte.
@@ -50,6 +51,7 @@ class SetTimes {
 
 /// Solves the sets of `units` in order, measuring each into `times`.
 void solve_units(OutputQueue& queue, const std::vector<OutputQueue::Unit*>& units,
-                 ParallelFor& parallel, SetSolver& solver, SetTimes& times, unsigned epoch);
+                 ParallelFor& parallel, SetSolver& solver, SetTimes& times, unsigned epoch,
+                 bool tables);
 
 }  // namespace vantrel

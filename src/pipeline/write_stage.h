@@ -37,8 +37,10 @@ class WriteStage {
   bool finish(const OutputQueue::Unit& unit);
   /// A set's outcome: its result made final, and what the set left to the writer.
   bool finish_set(const OutputQueue::Unit& unit);
-  /// Ends the run with `status`; false, for the callers above.
-  bool end(int status);
+  /// Ends the run with `status`, which ended it as `how`; false, for the callers above.
+  bool end(int status, RunEnd how);
+  /// Ends the run where the files are closed.
+  bool close(bool closing_message);
 
   Program& program_;
   OutputQueue& queue_;

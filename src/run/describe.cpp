@@ -94,6 +94,15 @@ void write_results(JsonWriter& json) {
   json.close_array();
 }
 
+/// The columns of the tables that --tables writes.
+void write_tables(JsonWriter& json) {
+  json.key("tables").open_object().key("results").open_array();
+  for (const char* column : results_table_columns) json.value(column);
+  json.close_array().key("surfaces").open_array();
+  for (const char* column : surfaces_table_columns) json.value(column);
+  json.close_array().close_object();
+}
+
 }  // namespace
 
 std::string description_json(const std::string& version) {
@@ -108,6 +117,7 @@ std::string description_json(const std::string& version) {
   write_ratios(json);
   write_derived(json);
   write_results(json);
+  write_tables(json);
   json.close_object();
   return json.text() + "\n";
 }

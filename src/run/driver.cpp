@@ -11,7 +11,9 @@
 #include "pipeline/set_range.h"
 #include "run/check.h"
 #include "run/describe.h"
+#include "run/join.h"
 #include "run/options.h"
+#include "run/run_record.h"
 #include "streams/native_names.h"
 
 #ifndef VANTREL_VERSION
@@ -120,10 +122,15 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
     streams.out.flush();
     return 0;
   }
+  if (options.join) return join_parts(options.names, program.streams, args, VANTREL_VERSION);
   FileNames& names = program.control.names;
   names = choose_file_names(options.names);
   if (options.count_sets) return count_sets(program);
   if (options.check) return check_input(program);
+  if (options.tables) {
+    name_tables(names);
+    program.control.tables = true;
+  }
 
   // A part of the run after the first writes only what the whole run writes after the set
   // before it.
@@ -137,7 +144,16 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
     return 1;
   }
 
-  return run_sets(program, options.jobs, range, solver);
+  int status = run_sets(program, options.jobs, range, solver);
+  if (!options.tables) return status;
+  // The record says what the console took too: a run whose console failed is not complete.
+  streams.out.flush();
+  if (status == 0 && report_console_failure(streams)) {
+    status = 1;
+    program.control.ended = RunEnd::write_failure;
+  }
+  if (!write_run_record(program, args, range, status, VANTREL_VERSION)) status = 1;
+  return status;
 }
 
 int run_program(const std::vector<std::string>& args, Program& program) {

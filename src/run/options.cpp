@@ -48,7 +48,7 @@ bool parse_sets(const std::string& option, const std::string& value, Options& op
 /// True for every spelling that the option loop reads as an option.
 bool spelled_like_option(const std::string& arg) {
   for (const char* option : {"--", "-j", "--jobs", "--sets", "--count-sets", "--check",
-                             "--describe", "--help", "-h", "--version"}) {
+                             "--describe", "--tables", "--join", "--help", "-h", "--version"}) {
     if (arg == option) return true;
   }
 #ifdef _WIN32
@@ -91,6 +91,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       options.check = true;
     } else if (arg == "--describe") {
       options.describe = true;
+    } else if (arg == "--tables") {
+      options.tables = true;
+    } else if (arg == "--join") {
+      options.join = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
 #ifdef _WIN32
@@ -104,6 +108,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     }
   }
   options.names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (options.join && options.names.empty()) {
+    error =
+        "vantrel: --join needs the parts of a split, in range order (vantrel --join part.1 "
+        "part.2)";
+    return false;
+  }
   if (names_marked) return true;
   // "vantrel x.in --jobs 4" would write the report to a file "--jobs" and the data to "4",
   // and "vantrel x.in -j4" a report called "-j4".
@@ -115,7 +125,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       return false;
     }
     // "-" alone names a file, and what stands after the fifth name is ignored.
-    if (name.size() > 1 && name[0] == '-' && position < kNamePositions) {
+    if (name.size() > 1 && name[0] == '-' && (position < kNamePositions || options.join)) {
       error = "vantrel: " + name + ": unknown option (see vantrel --help; -- makes it a name)";
       return false;
     }
@@ -139,6 +149,12 @@ std::string usage_text() {
          "                      print each item read and each warning as a line of JSON\n"
          "      --describe      print the settings, the values of an input set with their\n"
          "                      bounds and the results as JSON\n"
+         "      --tables        also write NAME.csv (a row per set, reals in full),\n"
+         "                      NAME.surfaces.csv (the free-surface rows) and, last, the run\n"
+         "                      record NAME.run.json; NAME is REPORT without its extension\n"
+         "      --join PART...  join the parts of a split (directories of --sets runs with\n"
+         "                      --tables, in range order) into the whole run's files, tables\n"
+         "                      and record in the current directory\n"
          "  -h, --help          show this text\n"
          "      --version       show the version\n"
          "      --              end of options (for a file name that starts with -)\n"

@@ -14,14 +14,16 @@ struct Options {
   bool count_sets = false;
   bool check = false;     // the reader's verdict on the input as JSON Lines
   bool describe = false;  // the settings, ratios and results as JSON
+  bool tables = false;    // the results and free-surface tables and the run record
+  bool join = false;      // join the parts named in `names` into the whole run's files
   bool help = false;
   bool version = false;
   std::vector<std::string> names;  // input, report, data, free surface, trace
 };
 
 /// Reads the leading options (-j N, --jobs N, --jobs=N, --sets A:B, --sets=A:B, --count-sets,
-/// --check, --describe, -h, --help, /? on Windows, --version; "--" ends them); every later
-/// argument is a file name.
+/// --check, --describe, --tables, --join, -h, --help, /? on Windows, --version; "--" ends
+/// them); every later argument is a file name, or with --join a part.
 /// False with a one-line message in `error` when an option's value is malformed, or when a file
 /// name not preceded by "--" is spelled exactly like an option, or is one of the first five and
 /// starts with "-" (an unknown option; "-" alone is a name).

@@ -71,6 +71,7 @@ bool InputFile::open(const std::string& path) {
 
 void InputFile::open(std::unique_ptr<InputSource> source, const std::string& name) {
   close();
+  digest_.reset();
   source_ = std::move(source);
   name_ = name;
   buffer_.resize(kChunk);
@@ -83,6 +84,7 @@ void InputFile::open(std::unique_ptr<InputSource> source, const std::string& nam
 
 void InputFile::open_text(std::string text) {
   close();
+  digest_.reset();
   buffer_ = std::move(text);
   size_ = buffer_.size();
 }
@@ -98,6 +100,19 @@ void InputFile::close() {
   counted_ = 0;
   after_cr_ = false;
   warnings_.clear();
+}
+
+void InputFile::keep_digest(bool whole) {
+  digest_ = std::make_unique<Sha256>();
+  digest_->update(buffer_.data(), size_);
+  digest_whole_ = whole;
+}
+
+void InputFile::read_rest() {
+  if (digest_ == nullptr || !digest_whole_) return;
+  while (refill()) {
+  }
+  eof_ = true;
 }
 
 long long InputFile::line() {
@@ -124,6 +139,7 @@ bool InputFile::refill() {
   counted_ = 0;
   size_ = source_->read(&buffer_[0], buffer_.size(), read_error_);
   pos_ = 0;
+  if (digest_ != nullptr) digest_->update(buffer_.data(), size_);
   return size_ > 0;
 }
 

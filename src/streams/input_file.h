@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "streams/byte_order_mark.h"
+#include "streams/sha256.h"
 
 namespace vantrel {
 
@@ -54,6 +55,13 @@ class InputFile {
   bool utf16() const { return start_ == TextStart::utf16; }
   /// True when the opened file starts with the UTF-8 byte-order mark, which is skipped.
   bool utf8_mark() const { return start_ == TextStart::utf8_mark; }
+  /// Feeds every byte read to a SHA-256, from the first (called right after open, before
+  /// anything is taken); kept after close(). With `whole`, read_rest() reads to the end.
+  void keep_digest(bool whole);
+  const Sha256* digest() const { return digest_.get(); }
+  /// With a digest of the whole input, reads what is left into it, giving no more characters:
+  /// a part of a run that stops reading early still has the digest of the whole file.
+  void read_rest();
   /// Reads from `text` instead of a file.
   void open_text(std::string text);
   void close();
@@ -105,6 +113,8 @@ class InputFile {
   std::size_t counted_ = 0;
   bool after_cr_ = false;  // the byte before `counted_` is a carriage return
   std::vector<InputWarning> warnings_;
+  std::unique_ptr<Sha256> digest_;
+  bool digest_whole_ = false;
 };
 
 }  // namespace vantrel

@@ -102,6 +102,17 @@ std::size_t put(char* out, std::size_t at, const char* text) {
 }  // namespace
 
 std::size_t shortest_real(double v, char* out) {
+#if defined(__cpp_lib_to_chars) && !defined(__EMSCRIPTEN__)
+  // The library's own shortest form: the text by definition, and many times faster.
+  char* const end = std::to_chars(out, out + max_shortest_text, v).ptr;
+  *end = '\0';
+  return static_cast<std::size_t>(end - out);
+#else
+  return shortest_real_by_precision(v, out);
+#endif
+}
+
+std::size_t shortest_real_by_precision(double v, char* out) {
   std::size_t len = 0;
   if (std::signbit(v)) out[len++] = '-';
   if (std::isnan(v)) return put(out, len, "nan");

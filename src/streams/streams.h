@@ -15,6 +15,8 @@ struct Streams {
   TextStream data_file;
   TextStream trace_file;
   TextStream surface_file;
+  TextStream results_table;   // with --tables: a row per set (NAME.csv)
+  TextStream surfaces_table;  // with --tables: the free-surface rows in long form
   InputFile input_file;
   TextStream out;  // standard output: progress, rejections, open failures
   TextStream err;  // standard error: solver warnings and errors

@@ -69,6 +69,7 @@ bool TextStream::close() {
 void TextStream::write(const char* data, std::size_t size) {
   if (failed_) return;  // the run is ending with the write failure
   if (tie_ != nullptr) tie_->flush();
+  if (copy_ != nullptr) copy_->append(data, size);
   if (sink_ != nullptr) {
     sink_->append(data, size);
   } else if (capturing_) {
@@ -76,6 +77,7 @@ void TextStream::write(const char* data, std::size_t size) {
   } else if (file_ != nullptr) {
     errno = 0;
     if (std::fwrite(data, 1, size, file_) != size) fail();
+    if (digest_ != nullptr) digest_->update(data, size);
     if (unit_buffered_) flush();
   }
 }

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "streams/number_format.h"
+#include "streams/sha256.h"
 
 namespace vantrel {
 
@@ -57,6 +59,14 @@ class TextStream {
   /// Significant digits of real numbers; at most 15 are ever written.
   void set_precision(int precision) { precision_ = precision; }
   int precision() const { return precision_; }
+  /// Hands a copy of every byte written from now on to `copy` too (nullptr: none), wherever
+  /// the stream writes.
+  void copy_into(TextSink* copy) { copy_ = copy; }
+  /// Feeds every byte written to the file or console from now on to a SHA-256, which counts
+  /// them too: the digest of what the run wrote, without reading the file again.
+  void keep_digest() { digest_ = std::make_unique<Sha256>(); }
+  /// The digest kept, or nullptr.
+  const Sha256* digest() const { return digest_.get(); }
   /// Flushes `other` before each write to this stream.
   void tie(TextStream* other) { tie_ = other; }
   /// Flushes after every write.
@@ -89,6 +99,8 @@ class TextStream {
   int precision_ = 6;
   TextStream* tie_ = nullptr;
   TextSink* sink_ = nullptr;
+  TextSink* copy_ = nullptr;
+  std::unique_ptr<Sha256> digest_;
   int open_error_ = 0;
   int error_ = 0;
   std::string name_;

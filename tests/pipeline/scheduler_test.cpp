@@ -95,16 +95,16 @@ class FailingSolver final : public SetSolver {
     return real_.solve(job, previous, err, trace, parallel);
   }
   bool compare(const SetJob& job, TextStream& report, TextStream& surface, NumericError& error,
-               ParallelFor& parallel) override {
+               ParallelFor& parallel, const SurfaceTable* table) override {
     if (job.number != set_ || failure_ != Failure::numeric_error) {
-      return real_.compare(job, report, surface, error, parallel);
+      return real_.compare(job, report, surface, error, parallel, table);
     }
     TextStream whole_report, whole_surface;
     whole_report.capture();
     whole_surface.capture();
     whole_report.set_precision(report.precision());
     whole_surface.set_precision(surface.precision());
-    real_.compare(job, whole_report, whole_surface, error, parallel);
+    real_.compare(job, whole_report, whole_surface, error, parallel, nullptr);
     report << first_lines(whole_report.text());
     surface << first_lines(whole_surface.text());
     error.message = messages::kInvalidRfArguments;
@@ -260,9 +260,9 @@ class WatchingSolver final : public SetSolver {
     return real_.solve(job, previous, err, trace, parallel);
   }
   bool compare(const SetJob& job, TextStream& report, TextStream& surface, NumericError& error,
-               ParallelFor& parallel) override {
+               ParallelFor& parallel, const SurfaceTable* table) override {
     seen_before_compare.push_back(seen());
-    return real_.compare(job, report, surface, error, parallel);
+    return real_.compare(job, report, surface, error, parallel, table);
   }
 
   std::vector<std::string> seen_before_solve, seen_before_compare;

@@ -56,10 +56,13 @@ def read_bytes(path):
         return f.read()
 
 
-def fake_program(directory, name, script):
-    """An executable shell script standing in for the program; returns its path."""
+def fake_program(directory, name, script, describes=True):
+    """An executable shell script standing in for the program; returns its path. With
+    describes, the real program answers --describe and --check, as the package asks them
+    before a run."""
     path = os.path.join(directory, name)
+    forward = f'case "$1" in --describe|--check) exec "{VANTREL}" "$@";; esac\n'
     with open(path, "w") as f:
-        f.write("#!/bin/sh\n" + script)
+        f.write("#!/bin/sh\n" + (forward if describes else "") + script)
     os.chmod(path, 0o755)
     return path

@@ -6,7 +6,7 @@ import re
 
 import numpy
 
-from support import QUICK, SET, TempDirTest, vantrel
+from support import QUICK, SET, TempDirTest, fake_program, vantrel
 
 
 def deck_error(**values):
@@ -86,6 +86,55 @@ class Bounds(TempDirTest):
             deck.add_set(**SET, points=1)
         self.assertEqual(len(deck), 2)
 
+    def test_numbers_as_numpy_and_pandas_hand_them_over(self):
+        import pandas
+
+        # (a set's changes to SET and its settings, the line the deck writes, or the error)
+        cases = [
+            (dict(points=100.0), "[P 100"),
+            (dict(trace=numpy.bool_(True)), "[T 1"),
+            (dict(comparison=numpy.array(False)), "[W 0"),
+            (dict(points=numpy.array(40)), "[P 40"),
+            (dict(accuracy=numpy.array(0.001)), "[A 0.001"),
+            (dict(L_h=numpy.array(20.0), h1_h=numpy.float32(0.25)), "20.0 1.0 0.5 1.0 0.25"),
+            (dict(points=100.5), "points = 100.5 is not an integer"),
+            (dict(points=numpy.array([40])), "is not an integer"),
+            (dict(accuracy=numpy.bool_(True)), "accuracy = True is not a real number"),
+            (dict(h1_h=numpy.bool_(True)), "h1/h = True is not a real number"),
+        ]
+        for changes, expected in cases:
+            with self.subTest(changes):
+                deck = vantrel.Deck()
+                try:
+                    deck.add_set(**dict(SET, **changes))
+                except ValueError as error:
+                    self.assertIn(expected, str(error))
+                else:
+                    self.assertIn(expected + "\n", deck.text())
+        # Rows of a table of ints and reals come as floats: points 20.0, 40.0.
+        table = pandas.DataFrame([dict(SET, points=20), dict(SET, points=40)])
+        deck = vantrel.Deck()
+        for _, row in table.iterrows():
+            deck.add_set(**row)
+        self.assertEqual(list(deck.frame()["points"]), [20, 40])
+
+
+class FromTheProgram(TempDirTest):
+    def test_the_bounds_and_defaults_are_those_the_program_describes(self):
+        # A program that describes other bounds, then is changed: the deck follows it.
+        described = self.run_program("--describe").stdout
+        script = "cat <<'EOF'\n{}EOF\n"
+        binary = fake_program(self.dir, "other", script.format(
+            described.replace('"max": 30000', '"max": 100')), describes=False)
+        with self.assertRaisesRegex(ValueError, "points = 200 is above its range 4 to 100"):
+            vantrel.Deck(points=200, binary=binary)
+        self.assertEqual(vantrel.Deck(binary=binary).settings["points"], 500)
+        fake_program(self.dir, "other", script.format(
+            described.replace('"default": 500', '"default": 600')), describes=False)
+        self.assertEqual(vantrel.Deck(binary=binary).settings["points"], 600)
+        vantrel.Deck(points=200, binary=binary)
+        self.assertEqual(vantrel.settings.defaults()["points"], 500)
+
 
 class Text(TempDirTest):
     def test_round_trip_through_the_program(self):
@@ -135,10 +184,28 @@ class Tables(TempDirTest):
         self.assertEqual(list(frame["points"]), [20, 20, 40])
         self.assertEqual(list(frame["accuracy"]), [0.01] * 3)
         self.assertEqual(list(frame["L_h"]), [10, 20, 30])
-        with self.assertRaisesRegex(ValueError, "unknown column pionts"):
-            vantrel.Deck().add_sets(table.rename(columns={"points": "pionts"}))
         with self.assertRaisesRegex(ValueError, "no column h1_h"):
             vantrel.Deck().add_sets(table.drop(columns="h1_h"))
+
+    def test_columns_of_the_users_own_kept_beside_the_sets(self):
+        import pandas
+
+        table = pandas.DataFrame({"case": ["a", "b"], "L_h": [10, 20], "B_h": 1, "L1_L": 0.5,
+                                  "b_h": 1, "h1_h": 0.5, "trial": [7, 9]})
+        deck = vantrel.Deck().add_set(**SET).add_sets(table)
+        frame = deck.frame()
+        self.assertEqual(list(frame.columns[-2:]), ["case", "trial"])
+        self.assertEqual(frame["case"].tolist(), [None, "a", "b"])
+        self.assertEqual(frame.loc[2:, "trial"].tolist(), [7, 9])
+        self.assertNotIn("case", deck.text())
+        # A misspelt ratio or setting, or a column that run.data has of its own, is refused.
+        cases = [("pionts", "column 'pionts' is neither a ratio nor a setting but close to "
+                            "'points': rename it to keep it as a column of its own"),
+                 ("l_h", "close to 'L_h'"),
+                 ("qc_kh", "column 'qc_kh' is one of the columns that run.data adds")]
+        for name, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(ValueError, message):
+                vantrel.Deck().add_sets(table.rename(columns={"trial": name}))
 
 
 class ReadingInputFiles(TempDirTest):
@@ -147,12 +214,15 @@ class ReadingInputFiles(TempDirTest):
         ("; comment\n[P 1000\n[Trace] 1\n20 10 0.5 2 0.5\n20 10\n   0.6 2 0.5   / same\n",
          dict(sets=2, traced=True, points=[1000, 1000], rejected=[])),
         ("[X 5\n10 1 0.5 1 0.5\n10 1 1 1 0.5 ; rejected\n0 1 2 3 4\n[p 010\n10 1e0 .5 1. 0.5\n",
-         dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")])),
+         dict(sets=2, traced=False, points=[500, 8], rejected=[(3, "L1/L"), (4, "L/h")],
+              warnings=[(1, "unknown_setting")])),
         # The value against the word: the first number of the next line is the value.
         ("[P600\n10 1 0.5 1 0.5\n20 1 0.5 1 0.5\n",
-         dict(sets=1, traced=False, points=[10], rejected=[(2, "L1/L")])),
+         dict(sets=1, traced=False, points=[10], rejected=[(2, "L1/L")],
+              warnings=[(1, "value_in_setting_word")])),
         ("[N 5\n10 1 0.5 1 0.5\n[A x\n10 1 0.5 1 0.5\n",
-         dict(sets=1, traced=False, points=[500], rejected=[])),
+         dict(sets=1, traced=False, points=[500], rejected=[],
+              warnings=[(3, "setting_ends_reading")])),
         ("[T 0\n[I 1\n10 1 0.5 1 1e\n10 1 0.5 1 0.5\n[T 1\n" + "; " + "x" * 300 + " 1 1\n",
          dict(sets=1, traced=True, points=[500], rejected=[(3, "h1/h"), (6, "L/h")])),
     ]
@@ -167,6 +237,8 @@ class ReadingInputFiles(TempDirTest):
                 self.assertEqual(list(deck.frame()["points"]), expected["points"])
                 self.assertEqual([(r["line"], r["label"]) for r in deck.rejected],
                                  expected["rejected"])
+                self.assertEqual([(w["line"], w["code"]) for w in deck.warnings],
+                                 expected.get("warnings", []))
                 # The program's own verdict on the same file.
                 result = self.run_program(*(["--jobs=1"]), "case.in")
                 self.assertEqual(result.stdout.count("For Input Set No."), expected["sets"])
@@ -180,6 +252,24 @@ class ReadingInputFiles(TempDirTest):
                 for ext in ("out", "dat", "fs", "trc"):
                     if os.path.exists(self.path(f"case.{ext}")):
                         os.remove(self.path(f"case.{ext}"))
+
+    def test_the_encodings_that_windows_editors_write(self):
+        # Notepad's UTF-8 begins with a byte-order mark, which the program skips.
+        files = [(b"[S 0.0001\n10 1 0.5 1 0.5\n", [0.0001]),
+                 (b"10 1 0.5 1 0.5\n[S 0.0001\n20 1 0.5 1 0.5\n", [0.01, 0.0001])]
+        for text, accuracies in files:
+            with self.subTest(text):
+                path = self.write("bom.in", b"\xef\xbb\xbf" + text)
+                deck = vantrel.Deck.read(path)
+                self.assertEqual((len(deck), deck.rejected), (len(accuracies), []))
+                self.assertEqual(list(deck.frame()["seepage_accuracy"]), accuracies)
+                run = vantrel.run(path)
+                self.assertEqual(list(run.data["seepage_accuracy"]), accuracies)
+        # UTF-16 (Notepad's "Unicode", PowerShell 5's >): refused, as the program refuses it.
+        path = self.write("wide.in", "[P 20\n10 1 0.5 1 0.5\n".encode("utf-16"))
+        with self.assertRaisesRegex(vantrel.VantrelError,
+                                    "wide.in is UTF-16 text; save it as UTF-8 or ASCII text"):
+            vantrel.Deck.read(path)
 
 
 class Sweep(TempDirTest):
@@ -230,6 +320,12 @@ class Sample(TempDirTest):
             list(vantrel.sample(1, L_h=10, B_h=1, L1_L=0.5, b_h=1))
         with self.assertRaisesRegex(ValueError, "LogUniform needs 0 < low < high"):
             vantrel.LogUniform(0, 1)
+        laws = dict(L_h=10, B_h=1, L1_L=0.5, b_h=1, h1_h=0)
+        self.assertEqual(len(list(vantrel.sample(numpy.int64(2), **laws))), 2)
+        self.assertEqual(list(vantrel.sample(0, **laws)), [])
+        for n in (2.5, 2.0, "2", -1, None):
+            with self.subTest(n=n), self.assertRaisesRegex(ValueError, "n must be a whole number"):
+                vantrel.sample(n, **laws)  # at the call, before any set is drawn
 
 
 if __name__ == "__main__":

@@ -52,6 +52,7 @@ class Distributed(TempDirTest):
 
     def assert_same_run(self, local, remote):
         self.assertEqual((remote.stdout, remote.stderr), (local.stdout, local.stderr))
+        self.assertEqual(remote.version, local.version)
         self.assertEqual(sorted(local.paths), sorted(remote.paths))
         for ext, path in local.paths.items():
             self.assertEqual(read_bytes(remote.paths[ext]), read_bytes(path), ext)
@@ -70,7 +71,7 @@ class Distributed(TempDirTest):
                 self.assert_same_run(local, remote)
                 self.assertEqual(seen[-1], (10, 10))
                 self.assertEqual([d for d, _ in seen], sorted(d for d, _ in seen))
-                self.assertTrue(remote.data.equals(local.data))
+                self.assertTrue(remote.printed.equals(local.printed))
 
     def test_an_input_file_with_a_rejected_set(self):
         text = ("; by hand\n[P 20\n[A 0.01\n[N 5\n"
@@ -133,7 +134,8 @@ class Distributed(TempDirTest):
                                  chunk_sets=numpy.int64(2), jobs=numpy.int64(1), progress=False)
         self.assertEqual([str(w.message) for w in caught if "arge" in str(w.message)], [])
         self.assertEqual(len(remote.data), 3)
-        with self.assertRaisesRegex(ValueError, "jobs must be a whole number, 1 or more, not 0"):
+        with self.assertRaisesRegex(ValueError, "jobs must be a whole number from 1 to 4096, "
+                                                "not 0"):
             vantrel.run(deck, workdir=self.dir, client=self.client, jobs=0)
         slow = fake_program(self.dir, "slow", "printf 'For Input Set No. 1 ...'; sleep 30\n")
         with self.assertRaises(vantrel.RunTimeout) as error:

@@ -61,7 +61,12 @@ TEST_F(CommandLine, DescribeWritesNoFile) {
                       "\"min_included\": false, \"max\": null, \"max_included\": true, "
                       "\"max_expression\": \"L_h - L1_h\", "),
             std::string::npos);
-  EXPECT_EQ(json.substr(json.size() - 7), "\n  ]\n}\n");
+  // The tables' columns last, each list on one line.
+  EXPECT_NE(json.find("\n  \"tables\": {\n    \"results\": [\"set\", \"line\", \"L_h\", "),
+            std::string::npos);
+  const std::string end =
+      "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"]\n  }\n}\n";
+  EXPECT_EQ(json.substr(json.size() - end.size()), end);
   EXPECT_EQ(read("stderr.txt"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }

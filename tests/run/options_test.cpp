@@ -113,6 +113,28 @@ TEST(Options, CheckAndDescribe) {
   EXPECT_TRUE(describe.describe && !describe.check);
 }
 
+TEST(Options, TablesAndJoin) {
+  Options tables, join, dashed;
+  std::string error;
+  ASSERT_TRUE(parse_options({"--tables", "-j", "2", "in"}, tables, error));
+  EXPECT_TRUE(tables.tables && !tables.join);
+  EXPECT_EQ(tables.names, std::vector<std::string>{"in"});
+  // Every part is a name, past the fifth too; one that starts with "-" needs "--".
+  const std::vector<std::string> parts = {"p1", "p2", "p3", "p4", "p5", "p6"};
+  std::vector<std::string> args = {"--join"};
+  args.insert(args.end(), parts.begin(), parts.end());
+  ASSERT_TRUE(parse_options(args, join, error));
+  EXPECT_TRUE(join.join);
+  EXPECT_EQ(join.names, parts);
+  args.push_back("-x");
+  EXPECT_FALSE(parse_options(args, join, error));
+  ASSERT_TRUE(parse_options({"--join", "--", "-x"}, dashed, error));
+  EXPECT_EQ(dashed.names, std::vector<std::string>{"-x"});
+  Options none;
+  EXPECT_FALSE(parse_options({"--join"}, none, error));
+  EXPECT_EQ(error.rfind("vantrel: --join needs the parts", 0), 0u) << error;
+}
+
 TEST(Options, OptionAfterAFileNameIsRefused) {
   // Taken as names, these would write the report to a file "--jobs" and the data to "4".
   for (const std::vector<std::string>& args :
@@ -124,6 +146,8 @@ TEST(Options, OptionAfterAFileNameIsRefused) {
                                              {"in", "--count-sets"},
                                              {"in", "--check"},
                                              {"in", "--describe"},
+                                             {"in", "--tables"},
+                                             {"in", "--join"},
                                              {"in", "--help"},
                                              {"in", "-h"},
                                              {"in", "--version"},

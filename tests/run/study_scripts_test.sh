@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The split and join scripts give the whole run's files byte for byte, refuse to join an
-# unfinished or abnormally ended study, and stop at a part that ended with status 1.
+# The split and join scripts give the whole run's files and tables byte for byte, refuse to
+# join an unfinished or abnormally ended study, and stop at a part that ended with status 1.
 # usage: study_scripts_test.sh VANTREL TOOLS_DIR
 set -euo pipefail
 export VANTREL=$1
@@ -21,14 +21,15 @@ whole() {
   [ -e "whole/$1" ] && return
   mkdir -p whole
   printf "$deck" >"whole/$1"
-  (cd whole && "$VANTREL" -j 1 -- "$1" >stdout.txt 2>stderr.txt) || true
+  (cd whole && "$VANTREL" -j 1 --tables -- "$1" >stdout.txt 2>stderr.txt) || true
   mkdir -p "whole/$1.files"
   mv whole/stdout.txt whole/stderr.txt "whole/$1.files/"
 }
 # usage: same_as_whole DIR NAME STEM: the joined files in DIR are the whole run's.
 same_as_whole() {
   local file
-  for file in "$3.out" "$3.dat" "$3.fs" "$3.trc" stdout.txt stderr.txt; do
+  for file in "$3.out" "$3.dat" "$3.fs" "$3.trc" "$3.csv" "$3.surfaces.csv" stdout.txt \
+    stderr.txt; do
     if [ "$file" = stdout.txt ] || [ "$file" = stderr.txt ]; then
       cmp "whole/$2.files/$file" "$1/$file" || fail "$1/$file differs"
     else
@@ -59,8 +60,11 @@ for size in 4 2 5; do
   same_as_whole study s.in s
 done
 
-# A part that ended with status 1 ends the joined run there.
+# A part that ended with status 1 (its record says so: the fatal numeric error) ends the joined
+# run there.
 echo 1 >study/part.1/status
+sed -i 's/"status": 0,/"status": 1,/; s/"ended": "complete"/"ended": "numeric_error"/' \
+  study/part.1/s.run.json
 rm study/s.out
 if "$tools/join_study.sh" study/s.in 2>err.txt; then fail "status 1 was not passed on"; fi
 grep -q "status 1 in part.1" err.txt || fail "$(cat err.txt)"
@@ -76,16 +80,16 @@ for status in 2 137 '' x; do
   grep -q "part.1" err.txt || fail "status '$status': $(cat err.txt)"
 done
 
-# A part's file that is missing, unreadable, or empty where its part always writes something,
-# is refused by name; what a part may leave empty (the tables, standard error, a report with no
-# set) is joined.
+# A part's file that is missing, unreadable, or other than its run record says, is refused by
+# name; what a part may leave empty (the tables, standard error, a report with no set) is
+# joined.
 "$tools/split_study.sh" study/s.in 3 >jobs.txt
 run_jobs <jobs.txt
 "$tools/join_study.sh" study/s.in
 same_as_whole study s.in s
 for broken in "rm:part.2/s.out" "rm:part.1/s.dat" "rm:part.2/s.fs" "rm:part.2/stdout.txt" \
-  "rm:part.2/stderr.txt" "dir:part.2/s.out" "dir:part.1/s.trc" "empty:part.2/s.out" \
-  "empty:part.2/s.dat" "empty:part.1/stdout.txt"; do
+  "rm:part.2/stderr.txt" "dir:part.2/s.out" "dir:part.2/s.trc" "empty:part.2/s.out" \
+  "empty:part.2/s.dat" "empty:part.1/stdout.txt" "empty:part.1/s.csv"; do
   how=${broken%%:*} file=study/${broken#*:}
   cp -r study saved
   rm -rf "$file" study/s.out

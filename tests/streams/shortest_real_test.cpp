@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vantrel {
@@ -45,10 +46,15 @@ TEST(ShortestReal, Table) {
       {std::nan(""), "nan"},
       {-std::nan(""), "-nan"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shortest_real(c.value), c.text) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(shortest_real(c.value), c.text) << c.text;
+    char text[max_shortest_text + 1];
+    EXPECT_EQ(std::string(text, shortest_real_by_precision(c.value, text)), c.text) << c.text;
+  }
 }
 
-// Where the library has floating-point to_chars (the WebAssembly build's has not).
+// Where the library has floating-point to_chars (the WebAssembly build's has not): the form
+// built on conversions at a given precision, which that build writes, gives its text.
 #ifdef __cpp_lib_to_chars
 TEST(ShortestReal, SameAsToChars) {
   std::mt19937_64 random(24);
@@ -74,8 +80,10 @@ TEST(ShortestReal, SameAsToChars) {
   for (double v : values) {
     char expected[64];
     *std::to_chars(expected, expected + sizeof expected, v).ptr = '\0';
-    if (shortest_real(v) != expected && ++differing <= 10) {
-      ADD_FAILURE() << expected << " written as " << shortest_real(v);
+    char text[max_shortest_text + 1];
+    const std::string by_precision(text, shortest_real_by_precision(v, text));
+    if (by_precision != expected && ++differing <= 10) {
+      ADD_FAILURE() << expected << " written as " << by_precision;
     }
   }
   EXPECT_EQ(differing, 0);

@@ -9,11 +9,13 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 
 import plot_surfaces  # noqa: E402
+import vantrel.plots  # noqa: E402  (found beside the tool, as the tool finds it)
 
 VANTREL = os.path.abspath(
     os.environ.get("VANTREL", os.path.join(HERE, "..", "..", "build", "vantrel")))
@@ -36,8 +38,18 @@ class PlotSurfaces(unittest.TestCase):
         return os.path.join(self.dir.name, "run.fs")
 
     def plot(self, fs_path, fmt="png"):
+        """[(file name, figure)] of the figures written (the tool lets each go once written)."""
         out = os.path.join(self.dir.name, "plots")
-        return plot_surfaces.plot_file(fs_path, out, fmt)
+        figures = []
+        draw = vantrel.plots.surface_figure
+
+        def kept(*args, **kwargs):
+            figures.append(draw(*args, **kwargs))
+            return figures[-1]
+
+        with mock.patch.object(vantrel.plots, "surface_figure", kept):
+            names = plot_surfaces.plot_file(fs_path, out, fmt)
+        return list(zip(names, figures))
 
     def curves(self, figure):
         """(line style, point count) of every curve of the figure's one axes."""

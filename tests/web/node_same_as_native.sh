@@ -88,6 +88,62 @@ same reals --check reals.in
 same utf16 --check utf16.in
 same nothing --check missing.in
 
+# --tables: the same tables under node, whole and in parts, and the same record but for the
+# platform in its version; the native parts joined under node give the native join's files.
+# The comparison case's rows take sin, cos and asin from each platform's C library, which may
+# differ in the last bits: those rows' values agree to 1e-12, every other byte is the same.
+same_surfaces() {
+  python3 - "$1" "$2" <<'PY' || fail "--tables: $1 and $2 differ"
+import sys
+a, b = (open(name).read().splitlines() for name in sys.argv[1:3])
+assert len(a) == len(b), "row counts"
+for x, y in zip(a, b):
+    if x != y:
+        xs, ys = x.split(","), y.split(",")
+        assert xs[:3] == ys[:3] and xs[1] == "no_drain", (x, y)
+        assert abs(float(xs[3]) - float(ys[3])) <= 1e-12 * abs(float(xs[3])), (x, y)
+PY
+}
+tables() {
+  local dir build program range file
+  dir=$(mktemp -d "$scratch/case.XXXX")
+  for build in native node; do
+    program=$native
+    [ $build = native ] || program=$scratch/vantrel-node
+    mkdir -p "$dir/$build/whole"
+    (cd "$dir/$build/whole" && deck && "$program" --jobs 3 --tables deck.in >/dev/null 2>&1) ||
+      fail "--tables under $build"
+    for range in 1:250 251:; do
+      mkdir -p "$dir/$build/part.$range"
+      (cd "$dir/$build/part.$range" && deck && "$program" --sets "$range" --tables deck.in \
+        >/dev/null 2>&1) || fail "--tables --sets $range under $build"
+    done
+  done
+  for file in deck.out deck.dat deck.fs deck.trc deck.csv; do
+    cmp -s "$dir/native/whole/$file" "$dir/node/whole/$file" || fail "--tables: $file differs"
+  done
+  same_surfaces "$dir/native/whole/deck.surfaces.csv" "$dir/node/whole/deck.surfaces.csv"
+  for build in native/whole node/whole native/part.251: node/part.251:; do
+    grep -v -e '"version":' -e '"role": "surfaces"' "$dir/$build/deck.run.json" \
+      >"$dir/$build/record.txt"
+  done
+  cmp -s "$dir/native/whole/record.txt" "$dir/node/whole/record.txt" ||
+    fail "--tables: the records differ beyond the version"
+  cmp -s "$dir/native/part.251:/record.txt" "$dir/node/part.251:/record.txt" ||
+    fail "--tables --sets: the records differ beyond the version"
+  for build in native node; do
+    program=$native
+    [ $build = native ] || program=$scratch/vantrel-node
+    mkdir "$dir/joined.$build"
+    (cd "$dir/joined.$build" && "$program" --join ../native/part.1:250 ../native/part.251:) ||
+      fail "--join under $build"
+  done
+  diff -r "$dir/joined.native" "$dir/joined.node" >/dev/null || fail "--join differs under node"
+  cmp -s "$dir/joined.native/deck.csv" "$dir/native/whole/deck.csv" ||
+    fail "--join: the joined table is not the whole run's"
+}
+tables
+
 # --describe: the same object under node but for the platform in its version, and valid JSON;
 # so are the lines of --check.
 describe_node=$("$scratch/vantrel-node" --describe)
