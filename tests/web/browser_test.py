@@ -393,7 +393,8 @@ class Page(unittest.TestCase):
                 ("case", "A", "0,001", "A", "write 0.001 with a point"),
                 ("case", "P", "1,000", "P", "write 1000 without the comma"),
                 ("study", "levels", "0,5", "levels", "write 0.5 with a point"),
-                ("study", "levels", "0.25,0.5", "levels", "separate the levels with blanks or semicolons"),
+                ("study", "levels", "0.25,0.5", "levels",
+                 "separate the levels with blanks or semicolons"),
                 ("study", "from", "0,5", "sweep", "From: write 0.5 with a point")):
             with self.subTest(view=view, name=name, text=text):
                 self.view(view)
@@ -402,8 +403,8 @@ class Page(unittest.TestCase):
                 before = field.get_attribute("value")
                 self.fill(form, {name: text})
                 self.find("#solve" if view == "case" else "#study-run").click()
-                self.wait(lambda: message in self.find(f'#{form} [data-error-for="{error_for}"]').text,
-                          f"the message for {text}", 10)
+                beside = self.find(f'#{form} [data-error-for="{error_for}"]')
+                self.wait(lambda: message in beside.text, f"the message for {text}", 10)
                 self.assertEqual(self.text(f"{view}-status"), "Correct the marked fields.")
                 self.fill(form, {name: before})
 
@@ -437,8 +438,8 @@ class Page(unittest.TestCase):
             for bound in bounds:
                 for value in ([bound - 1, bound, bound + 1] if integer else beside(bound)):
                     text = str(value) if integer else repr(value)
-                    cases.append((setting["letter"], text, f"[{setting['letter']} {text}\n{example}\n",
-                                  False))
+                    deck = f"[{setting['letter']} {text}\n{example}\n"
+                    cases.append((setting["letter"], text, deck, False))
         for text in ("5.", ".5", "+.5e-3", "1e", "1e+", "1e400", "-1e-400", "inf", "nan", "- 1",
                      "1.5abc", "1 2", "1/2", "1;2", "0,25", "0x10", ""):
             cases.append(("B_h", text, f"10 {text} 0.5 1 0.5\n", False))
@@ -463,7 +464,8 @@ class Page(unittest.TestCase):
                          == [float(v) for n, v in EXAMPLE.items() if n != field])
                 invalid, message = self.driver.execute_async_script(
                     "const [field, text, done] = arguments;"
-                    "document.getElementById('case-reset').click(); field.removeAttribute('aria-invalid');"
+                    "document.getElementById('case-reset').click();"
+                    "field.removeAttribute('aria-invalid');"
                     "field.value = text; field.dispatchEvent(new Event('change', {bubbles: true}));"
                     "const wait = () => field.hasAttribute('aria-invalid') ? done(["
                     "  field.getAttribute('aria-invalid'), document.querySelector("
