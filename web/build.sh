@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program for the web into OUTDIR with Debian's emscripten: the page (index.html,
 # page.js, engine.js, style.css and uPlot's licence), which runs from a folder on disk or any
-# static host, bundled by Debian's esbuild with uPlot from the npm registry; and the
-# command-line form `node OUTDIR/vantrel.js [options] [input ...]` with its vantrel.wasm.
+# static host, bundled by Debian's esbuild with uPlot from the npm registry and the engine's own
+# description of its inputs; and the command-line form `node OUTDIR/vantrel.js [options]
+# [input ...]` with its vantrel.wasm.
 # The objects go to OUTDIR.objects (or $VANTREL_WEB_OBJECTS), beside the differential checks
 # format_check.js and integrate_check.js when clang's fuzzer header is installed.
 # usage: web/build.sh OUTDIR
@@ -45,10 +46,14 @@ if ! cmp -s "$root/web/package-lock.json" "$packages/package-lock.json" ||
   cp "$root/web/package.json" "$root/web/package-lock.json" "$packages/"
   (cd "$packages" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null)
 fi
+# The engine's description of its settings, ratios and results (--describe): the page's bounds,
+# defaults, labels and meanings, bundled as the module vantrel-description.
+node "$objects/web/vantrel.js" --describe >"$objects/description.json"
 # The page's modules and its library as one classic script, its style sheets as one: module
 # scripts do not load from file://. The library's licence goes beside them.
 bundle() { NODE_PATH=$packages/node_modules esbuild --bundle --log-level=warning "$@"; }
-bundle "$root/web/page/main.js" --format=iife --target=es2022 --outfile="$out/page.js"
+bundle "$root/web/page/main.js" --format=iife --target=es2022 --outfile="$out/page.js" \
+  "--alias:vantrel-description=$objects/description.json"
 bundle "$root/web/page/style.css" --outfile="$out/style.css"
 cp "$packages/node_modules/uplot/LICENSE" "$out/uPlot-LICENSE.txt"
 node --check "$out/page.js"

@@ -12,6 +12,8 @@ import csv
 import functools
 import http.server
 import io
+import json
+import math
 import pathlib
 import re
 import shutil
@@ -370,7 +372,7 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "solve").click()
         self.wait(lambda: message("L1_L"), "the message beside L1/L", 10)
         self.assertEqual(message("L1_L"), "0 < L1/L < 1")
-        self.assertEqual(message("P"), "not a whole number")
+        self.assertEqual(message("P"), "not a whole number from −32767 to 32767")
         self.assertEqual(message("L_h"), "")
         self.assertEqual(self.text("case-status"), "Correct the marked fields.")
         # Levels given twice would draw one series of two: refused.
@@ -381,6 +383,133 @@ class Page(unittest.TestCase):
                   "the refusal", 10)
         self.assertEqual(self.find('#study-form [data-error-for="levels"]').text,
                          "0.5 and .5 are one level")
+
+    def test_commas_refused(self):
+        """A decimal comma is refused with a message that says to write a point, in every field
+        and in the levels, which were split into 0 and 5 at the comma and charted."""
+        self.open("file")
+        for view, name, text, error_for, message in (
+                ("case", "L1_L", "0,25", "L1_L", "write 0.25 with a point"),
+                ("case", "A", "0,001", "A", "write 0.001 with a point"),
+                ("case", "P", "1,000", "P", "write 1000 without the comma"),
+                ("study", "levels", "0,5", "levels", "write 0.5 with a point"),
+                ("study", "levels", "0.25,0.5", "levels",
+                 "separate the levels with blanks or semicolons"),
+                ("study", "from", "0,5", "sweep", "From: write 0.5 with a point")):
+            with self.subTest(view=view, name=name, text=text):
+                self.view(view)
+                form = f"{view}-form"
+                field = self.find(f'#{form} [name="{name}"]')
+                before = field.get_attribute("value")
+                self.fill(form, {name: text})
+                self.find("#solve" if view == "case" else "#study-run").click()
+                beside = self.find(f'#{form} [data-error-for="{error_for}"]')
+                self.wait(lambda: message in beside.text, f"the message for {text}", 10)
+                self.assertEqual(self.text(f"{view}-status"), "Correct the marked fields.")
+                self.fill(form, {name: before})
+
+    def test_fields_as_the_reader_reads_them(self):
+        """Each field takes what the program's reader takes in its place: every bound that
+        --describe gives, the doubles beside it, and texts at the edge of the notation, judged
+        by the native reader (--check) on a deck with the text in the field's place."""
+        description = json.loads(native_run(self.scratch, ["--describe"])[1])
+        example = " ".join(EXAMPLE.values())
+
+        def beside(value):
+            return [math.nextafter(value, -math.inf), value, math.nextafter(value, math.inf)]
+
+        # (field, text, deck, named): with `named`, the field is refused when the reader rejects
+        # the set at it (a bound of L/h may leave b/h outside its own); otherwise when the deck is
+        # not read as written: the one set with the example's other values, no warning, nothing
+        # clamped or rejected.
+        cases = []
+        for ratio in description["ratios"]:
+            values = EXAMPLE.copy()
+            # b/h's bound of the example: L/h - L1/h, L1/h = L1/L * L/h.
+            top = (ratio["max"] if ratio["max"] is not None
+                   else float(values["L_h"]) - float(values["L1_L"]) * float(values["L_h"]))
+            for value in beside(ratio["min"]) + beside(top):
+                values[ratio["name"]] = repr(value)
+                cases.append((ratio["name"], repr(value), " ".join(values.values()) + "\n", True))
+        for setting in description["settings"]:
+            integer = setting["kind"] == "integer"
+            bounds = ([setting["min"], setting["max"]] if setting["outside"] == "clamp"
+                      else [description["integer_min"], description["integer_max"]])
+            for bound in bounds:
+                for value in ([bound - 1, bound, bound + 1] if integer else beside(bound)):
+                    text = str(value) if integer else repr(value)
+                    deck = f"[{setting['letter']} {text}\n{example}\n"
+                    cases.append((setting["letter"], text, deck, False))
+        for text in ("5.", ".5", "+.5e-3", "1e", "1e+", "1e400", "-1e-400", "inf", "nan", "- 1",
+                     "1.5abc", "1 2", "1/2", "1;2", "0,25", "0x10", ""):
+            cases.append(("B_h", text, f"10 {text} 0.5 1 0.5\n", False))
+        for text in ("0x1F4", "0X1f4", "0764", "08", "0x", "-0x10", "500.", "5e2", "1/2", "32767",
+                     "99999", "0,5", ""):
+            cases.append(("P", text, f"[P {text}\n{example}\n", False))
+
+        self.open("file")
+        for field, text, deck, named in cases:
+            with self.subTest(field=field, text=text):
+                (self.scratch / "one.in").write_text(deck)
+                events = [json.loads(line) for line in
+                          native_run(self.scratch, ["--check", "one.in"])[1].splitlines()]
+                kinds = [event["kind"] for event in events]
+                taken = (not any(event.get("name") == field for event in events
+                                 if event["kind"] == "rejected") if named else
+                         kinds.count("set") == 1 and "rejected" not in kinds
+                         and "warning" not in kinds
+                         and not any(event.get("clamped") for event in events)
+                         and [event[n] for event in events if event["kind"] == "set"
+                              for n in EXAMPLE if n != field]
+                         == [float(v) for n, v in EXAMPLE.items() if n != field])
+                invalid, message = self.driver.execute_async_script(
+                    "const [field, text, done] = arguments;"
+                    "document.getElementById('case-reset').click();"
+                    "field.removeAttribute('aria-invalid');"
+                    "field.value = text; field.dispatchEvent(new Event('change', {bubbles: true}));"
+                    "const wait = () => field.hasAttribute('aria-invalid') ? done(["
+                    "  field.getAttribute('aria-invalid'), document.querySelector("
+                    "  `#case-form [data-error-for=\"${field.name}\"]`).textContent])"
+                    "  : setTimeout(wait, 10);"
+                    "wait();", self.find(f'#case-form [name="{field}"]'), text)
+                self.assertEqual(invalid, "false" if taken else "true", (message, deck, events))
+                self.assertEqual(message == "", taken, message)
+
+    def test_fields_explained(self):
+        """Each ratio, setting and result has its meaning and bounds beside its field, as the
+        program describes them; the settings start at its defaults."""
+        description = json.loads(native_run(self.scratch, ["--describe"])[1])
+        self.open("file")
+
+        def help_text(name):
+            field = self.find(f'#case-form [name="{name}"]')
+            ids = (field.get_attribute("aria-describedby") or "").split()
+            return " ".join(self.text(i) for i in ids)
+
+        for ratio in description["ratios"]:
+            text = help_text(ratio["name"])
+            self.assertIn(ratio["meaning"], text)
+            self.assertIn(f"{ratio['label']} {'≤' if ratio['max_included'] else '<'}", text)
+        self.assertIn("b/h ≤ L/h − L1/h", help_text("b_h"))
+        for setting in description["settings"]:
+            self.assertIn(setting["meaning"], help_text(setting["letter"]))
+            value = self.find(f'#case-form [name="{setting["letter"]}"]').get_attribute("value")
+            self.assertEqual(float(value), setting["default"], setting["letter"])
+        self.assertIn("1e-14 to 0.5", help_text("A"))
+        self.assertIn("2 to 10000", help_text("I"))
+        # The accuracy note's figures were measured at the defaults it names.
+        defaults = {s["letter"]: s["default"] for s in description["settings"]}
+        for letter in "ASP":
+            self.assertIn(f"{letter} {defaults[letter]}", self.text("accuracy-note"))
+        results = [r for r in description["results"] if r["group"] == "result"]
+        rows = {row[0]: row[2] for row in self.table("#case-results table.results")}
+        for result in results:
+            self.assertEqual(rows[result["label"]], result["meaning"])
+        self.view("study")
+        self.assertEqual([o.text for o in self.driver.find_elements(
+            By.CSS_SELECTOR, '#study-form [name="result"] option')], [r["label"] for r in results])
+        self.fill("study-form", {"result": "hf_h"})
+        self.assertIn(results[2]["meaning"], self.text("study-result-help"))
 
     def test_failures(self):
         """A set that fails shows the solver's message; a study whose every set fails says so and

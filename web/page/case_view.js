@@ -1,8 +1,8 @@
 // One case: the five ratios and the eight settings, solved by the program, with its results,
 // the free surface, the report and the files.
-import { EXAMPLE_SET, RATIOS, SETTINGS, checkSet, checkSettings, setLine, settingLines,
-  toFragment } from "./deck.js";
-import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
+import { DEFAULTS, EXAMPLE_SET, RATIOS, RESULTS, setLine, settingLines, toFragment } from "./deck.js";
+import { addDeckFields, checkForm, checkedOnChange, fillFields, showErrors, staleMarker } from "./fields.js";
+import { fieldChecks } from "./check.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData, readReport, readSurfaces } from "./results.js";
 import { replaceChart, showChart } from "./chart.js";
@@ -10,7 +10,27 @@ import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
 
-const RESULT_NAMES = ["qc_kh", "qci_kh", "hf_h", "qd_kh"];
+// What the page shows beyond the program's results, which --describe does not list.
+const CASE_FACTS = [
+  {
+    name: "case", label: "Case",
+    meaning: "where point F lies: between C and E (CE), E and G (EG) or G and I (GI)",
+  },
+  { name: "passes", label: "Passes", meaning: "passes of the outer iteration that the set took" },
+];
+
+/** The results table: a row per result, its value and its meaning. */
+function addResultRows(table) {
+  for (const { name, label, meaning } of [...RESULTS, ...CASE_FACTS]) {
+    const row = table.insertRow();
+    const head = document.createElement("th");
+    head.scope = "row";
+    head.textContent = label;
+    row.append(head);
+    row.insertCell().dataset.result = name;
+    Object.assign(row.insertCell(), { className: "meaning", textContent: meaning });
+  }
+}
 
 /** The name of a case's files: its five ratios, as in its input line. */
 export function caseName(values) {
@@ -24,6 +44,12 @@ export function setUpCaseView() {
   const solveButton = document.getElementById("solve");
   addDeckFields(document.getElementById("case-ratios"), document.getElementById("case-settings"),
     EXAMPLE_SET);
+  addResultRows(document.querySelector("#case-results table.results"));
+  const check = async (values) => {
+    const reader = await fieldChecks();
+    return { values, errors: { ...reader.set(values), ...reader.settings(values) } };
+  };
+  checkedOnChange(form, check);
   const stale = staleMarker(form, {
     note: document.getElementById("case-stale"),
     results: document.getElementById("case-results"),
@@ -44,18 +70,16 @@ export function setUpCaseView() {
   });
   document.getElementById("case-reset").addEventListener("click", () => {
     fill(EXAMPLE_SET);
-    fill(Object.fromEntries(SETTINGS.map((s) => [s.letter, s.initial])));
+    fill(DEFAULTS);
     showErrors(form, {});
     form.dispatchEvent(new Event("change"));
   });
 
   // fromAddress: the case of an address opened, which is in the history already.
   const solve = async (fromAddress = false) => {
-    const values = fieldValues(form);
-    if (!showErrors(form, { ...checkSet(values), ...checkSettings(values) })) {
-      status.textContent = "Correct the marked fields.";
-      return;
-    }
+    const checked = await checkForm(form, status, check);
+    if (!checked) return;
+    const { values } = checked;
     recordAddress(toFragment("case", values), fromAddress);
     if (running) running.cancel();
     const deck = `; one case from the page\n${settingLines(values)}${setLine(values)}`;
@@ -100,7 +124,7 @@ function show(run, deck, name) {
   const row = rows[0];
   const facts = readReport(report);
   const failed = !row || row.failed || run.status !== 0;
-  for (const result of RESULT_NAMES) {
+  for (const { name: result } of RESULTS) {
     document.querySelector(`[data-result="${result}"]`).textContent = failed ? "—" : row.texts[result];
   }
   document.querySelector('[data-result="case"]').textContent = failed ? "—" : facts.caseName;
@@ -136,6 +160,6 @@ function show(run, deck, name) {
   }
   showDownloads(document.getElementById("case-downloads"), files);
   if (failed) return message;
-  return `Solved: ${RESULT_NAMES.map((r) => `${r.replace("_", "/")} = ${row.texts[r]}`).join(", ")}; ` +
+  return `Solved: ${RESULTS.map((r) => `${r.label} = ${row.texts[r.name]}`).join(", ")}; ` +
     `case ${facts.caseName}, ${facts.passes} passes.`;
 }

@@ -1,36 +1,47 @@
-// Labelled input fields with a message beside each, for the forms of the views.
-import { RATIOS, SETTINGS } from "./deck.js";
+// Labelled input fields with their meaning and bounds and a message beside each, for the forms
+// of the views.
+import { DEFAULTS, RATIOS, SETTINGS, ratioBounds, settingLabel, settingRange } from "./deck.js";
 import { enableDownloads } from "./download.js";
 
-/** Adds a labelled input named `name` with its message span to `container`; returns the input. */
-export function addField(container, name, label, value, title = "") {
-  const wrapper = document.createElement("label");
+/**
+ * Adds a labelled input named `name` to `container`, with `help` (lines of text) under it and
+ * its message span, both read with the field; returns the input.
+ */
+export function addField(container, name, label, value, help = []) {
+  const wrapper = document.createElement("div");
   wrapper.className = "field";
-  const caption = document.createElement("span");
+  const caption = document.createElement("label");
   caption.textContent = label;
   const input = document.createElement("input");
   input.name = name;
+  input.id = `${container.id}-${name}`;
+  caption.htmlFor = input.id;
   input.value = value;
   input.size = 10;
   input.autocomplete = "off";
   input.spellcheck = false;
-  if (title) input.title = title;
+  const about = document.createElement("span");
+  about.className = "field-help";
+  about.id = `${input.id}-help`;
+  about.replaceChildren(...help.flatMap((line, i) => (i ? [document.createElement("br"), line] : [line])));
   const message = document.createElement("span");
   message.className = "field-error";
+  message.id = `${input.id}-error`;
   message.dataset.errorFor = name;
-  wrapper.append(caption, input, message);
+  input.setAttribute("aria-describedby", `${about.id} ${message.id}`);
+  wrapper.append(caption, input, about, message);
   container.append(wrapper);
   return input;
 }
 
-/** The five ratio fields and the eight setting fields, filled with `values` or the defaults. */
-export function addDeckFields(ratioBox, settingBox, ratioValues, skip = []) {
+/** The five ratio fields and the eight setting fields, filled with `values` and the defaults. */
+export function addDeckFields(ratioBox, settingBox, ratioValues) {
   for (const r of RATIOS) {
-    if (!skip.includes(r.name)) addField(ratioBox, r.name, r.label, ratioValues[r.name], r.bounds);
+    addField(ratioBox, r.name, r.label, ratioValues[r.name], [r.meaning, ratioBounds(r)]);
   }
   for (const s of SETTINGS) {
-    const range = s.low !== undefined ? `${s.low} to ${s.high}` : "nonzero means on";
-    addField(settingBox, s.letter, `${s.letter}: ${s.label}`, s.initial, range);
+    const range = `${s.kind === "integer" ? "whole, " : ""}${settingRange(s)}; default ${DEFAULTS[s.letter]}`;
+    addField(settingBox, s.letter, settingLabel(s), DEFAULTS[s.letter], [s.meaning, range]);
   }
 }
 
@@ -60,6 +71,53 @@ export function showErrors(form, errors) {
     if (input) input.setAttribute("aria-invalid", message ? "true" : "false");
   }
   return Object.keys(errors).length === 0;
+}
+
+/**
+ * Shows the messages of `check(values)` (async, giving {errors}) beside the fields of `form` whenever a
+ * field is changed, so that a bad field is marked before the form is sent. A message shown or
+ * taken away moves what is below it: while a pointer is pressed (a press elsewhere took the focus
+ * from the field), they wait until it is let go, or the click would miss the button it began on.
+ */
+export function checkedOnChange(form, check) {
+  let pressed = false;
+  let pending = null;
+  const apply = () => {
+    if (pending) pending();
+    pending = null;
+  };
+  document.addEventListener("pointerdown", () => {
+    pressed = true;
+  }, true);
+  document.addEventListener("pointerup", () => {
+    pressed = false;
+    setTimeout(apply);  // after the click
+  }, true);
+  form.addEventListener("change", () => {
+    check(fieldValues(form)).then(({ errors }) => {
+      pending = () => showErrors(form, errors);
+      if (!pressed) apply();
+    }, () => {});
+  });
+}
+
+/**
+ * The check of `form`'s fields as they are now (`check`, as for checkedOnChange) with its
+ * messages shown; null, the reason in `status`, when a field is bad or the engine is missing.
+ */
+export async function checkForm(form, status, check) {
+  let checked;
+  try {
+    checked = await check(fieldValues(form));
+  } catch (error) {
+    status.textContent = error.message;
+    return null;
+  }
+  if (!showErrors(form, checked.errors)) {
+    status.textContent = "Correct the marked fields.";
+    return null;
+  }
+  return checked;
 }
 
 /**

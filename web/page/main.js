@@ -2,7 +2,7 @@
 import { setUpCaseView } from "./case_view.js";
 import { setUpStudyView } from "./study_view.js";
 import { setUpFileView } from "./file_view.js";
-import { EXAMPLE_SET, SETTINGS, setLine, settingLines } from "./deck.js";
+import { DEFAULTS, EXAMPLE_SET, setLine, settingLines } from "./deck.js";
 import { bytesText, runProgram, warmUp } from "./runner.js";
 import { followAddress } from "./address.js";
 
@@ -45,8 +45,7 @@ function start() {
     message.hidden = false;
   } else {
     // The example at four levels of h1/h: the three kinds of case, the surfaces and the comparison.
-    const settings = Object.fromEntries(SETTINGS.map((s) => [s.letter, s.initial]));
-    warmUp(settingLines(settings) +
+    warmUp(settingLines(DEFAULTS) +
       ["0.25", "0.5", "0.75", "1"].map((h1_h) => setLine({ ...EXAMPLE_SET, h1_h })).join(""));
     runProgram(["--version"], {}).promise.then((run) => {
       document.getElementById("version").textContent = bytesText(run.stdout).trim();

@@ -86,11 +86,42 @@ function engineModule() {
   return compiled;
 }
 
-function workerSource() {
+function engineSource() {
   if (typeof vantrelEngineSource !== "string") {
     throw new Error("The engine could not be loaded: engine.js is missing beside the page.");
   }
-  return `${vantrelEngineSource}\n(${workerMain.toString()})();\n`;
+  return vantrelEngineSource;
+}
+
+function workerSource() {
+  return `${engineSource()}\n(${workerMain.toString()})();\n`;
+}
+
+let pageInstance = null;
+
+/**
+ * An instance of the engine on the page's own thread, from the WebAssembly compiled for the
+ * workers: it runs no program, only the functions the engine exports (the checks of the fields).
+ */
+export function pageEngine() {
+  if (pageInstance === null) {
+    pageInstance = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = URL.createObjectURL(new Blob([engineSource()], { type: "text/javascript" }));
+      script.onload = resolve;
+      script.onerror = () => reject(new Error("The engine could not be loaded."));
+      document.head.append(script);
+    }).then(engineModule).then((module) => createVantrel({
+      noInitialRun: true,
+      print: () => {},
+      printErr: () => {},
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+        return {};
+      },
+    }));
+  }
+  return pageInstance;
 }
 
 // Workers that have read the engine's text and wait for a run, one per hardware thread, so that
@@ -108,13 +139,14 @@ function newWorker() {
 }
 
 /**
- * Compiles the engine, starts the spare workers and solves `deck` once, its results left
- * unread: the browser first runs WebAssembly from a quick compilation and optimises each function
- * only once it has run for a while, so without it the first run of the page would solve its
- * first sets at half speed.
+ * Compiles the engine, starts the spare workers and the page's instance, and solves `deck` once,
+ * its results left unread: the browser first runs WebAssembly from a quick compilation and
+ * optimises each function only once it has run for a while, so without it the first run of the
+ * page would solve its first sets at half speed.
  */
 export function warmUp(deck) {
   engineModule();
+  pageEngine().catch(() => {});
   while (spares.length < spareCount()) spares.push(newWorker());
   runProgram(["--jobs", "1", "warm-up.in"], { "warm-up.in": textBytes(deck) }).promise.catch(() => {});
 }

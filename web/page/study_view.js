@@ -1,9 +1,10 @@
 // Study: one ratio over a range at a few levels of a second, the rest fixed; solved on every
 // core, one worker per hardware thread each running a --sets range, the parts joined in order
 // as the command line's chunks join.
-import { EXAMPLE_SET, RATIOS, checkSet, checkSettings, readReal, setLine, settingLines,
-  toFragment } from "./deck.js";
-import { addDeckFields, fieldValues, fillFields, showErrors, staleMarker } from "./fields.js";
+import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines, toFragment }
+  from "./deck.js";
+import { addDeckFields, checkForm, checkedOnChange, fillFields, staleMarker } from "./fields.js";
+import { fieldChecks } from "./check.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readData } from "./results.js";
 import { replaceChart, showChart } from "./chart.js";
@@ -11,39 +12,48 @@ import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
 
-const LABELS = { qc_kh: "qc/kh", qci_kh: "qci/kh", hf_h: "hf/h", qd_kh: "qd/kh" };
-
 /** The text of a generated value: six significant digits, as the files print it. */
 function valueText(v) {
   return String(Number(v.toPrecision(6)));
 }
 
-/** {sweep values, level values} of the form, or {errors}. */
-export function studyValues(form) {
+/**
+ * {sweep values, level values} of the form's `values`, or {errors}; From, To and each level are checked by
+ * the reader (`reader`, check.js). Number() gives a text that the reader takes the same double:
+ * both round to the nearest.
+ */
+export function studyValues(values, reader) {
   const errors = {};
-  const from = readReal(form.from.value);
-  const to = readReal(form.to.value);
-  const count = Number(form.count.value);
-  const log = form.steps.value === "log";
-  if (from === null || to === null) errors.sweep = "From and To must be numbers";
+  const fromError = reader.real(values.from);
+  const toError = reader.real(values.to);
+  const from = Number(values.from);
+  const to = Number(values.to);
+  const count = Number(values.count);
+  const log = values.steps === "log";
+  if (fromError || toError) errors.sweep = fromError ? `From: ${fromError}` : `To: ${toError}`;
   else if (!Number.isInteger(count) || count < 1 || count > 10000) errors.sweep = "Count: 1 to 10000";
   else if (log && (from <= 0 || to <= 0)) errors.sweep = "log steps need From and To above 0";
-  const levels = form.levels.value.trim().split(/[\s,;]+/).filter(Boolean);
-  if (levels.length < 1 || levels.length > 12 || levels.some((t) => readReal(t) === null)) {
+  // Blanks and semicolons separate the levels; a comma is a decimal comma, or a list's.
+  const levels = values.levels.trim().split(/[\s;]+/).filter(Boolean);
+  const levelErrors = levels.map((t) => reader.real(t, "separate the levels with blanks or semicolons"));
+  const bad = levelErrors.findIndex(Boolean);
+  if (bad >= 0) {
+    errors.levels = `${levels[bad]}: ${levelErrors[bad]}`;
+  } else if (levels.length < 1 || levels.length > 12) {
     errors.levels = "1 to 12 numbers";
   } else {
     // Two texts of one value would be one series drawn back and forth.
     const first = new Map();
     for (const t of levels) {
-      const twin = first.get(readReal(t));
+      const twin = first.get(Number(t));
       if (twin !== undefined) {
         errors.levels = twin === t ? `${t} is given twice` : `${twin} and ${t} are one level`;
         break;
       }
-      first.set(readReal(t), t);
+      first.set(Number(t), t);
     }
   }
-  if (form.sweep.value === form.level.value) errors.levels = "the levels need another ratio";
+  if (values.sweep === values.level) errors.levels = "the levels need another ratio";
   if (Object.keys(errors).length) return { errors };
   const sweep = [];
   for (let i = 0; i < count; i++) {
@@ -53,14 +63,17 @@ export function studyValues(form) {
   return { sweep, levels };
 }
 
-/** The sets of a study: [{level, x, texts}], and how many combinations the reader would refuse. */
-export function studySets(fixed, sweepName, sweep, levelName, levels) {
+/**
+ * The sets of a study: [{level, x, texts}], and how many combinations the reader would refuse
+ * (`accepts(texts)`, check.js).
+ */
+export function studySets(fixed, sweepName, sweep, levelName, levels, accepts) {
   const sets = [];
   let refused = 0;
   for (const level of levels) {
     for (const x of sweep) {
       const texts = { ...fixed, [sweepName]: x, [levelName]: level };
-      if (Object.keys(checkSet(texts)).length) refused++;
+      if (!accepts(texts)) refused++;
       else sets.push({ level, x, texts });
     }
   }
@@ -131,6 +144,32 @@ export function setUpStudyView() {
   form.sweep.addEventListener("change", markVaried);
   form.level.addEventListener("change", markVaried);
   markVaried();
+  // The chosen ratios and result explained beside their choices.
+  const explain = (select, about) => {
+    const update = () => {
+      const ratio = RATIOS.find((r) => r.name === select.value);
+      about.textContent = ratio ? `${ratio.meaning}; ${ratioBounds(ratio)}`
+        : RESULTS.find((r) => r.name === select.value).meaning;
+    };
+    select.addEventListener("change", update);
+    update();
+  };
+  for (const r of RESULTS) form.result.append(new Option(r.label, r.name));
+  explain(form.sweep, document.getElementById("study-sweep-help"));
+  explain(form.level, document.getElementById("study-level-help"));
+  explain(form.result, document.getElementById("study-result-help"));
+  // The study's fields as the reader checks them: the varied ratios' own fields are not used,
+  // and b/h's bound is left to each set.
+  const check = async (values) => {
+    const reader = await fieldChecks();
+    const range = studyValues(values, reader);
+    const fixedErrors = reader.set(values, { perSet: true });
+    delete fixedErrors[values.sweep];
+    delete fixedErrors[values.level];
+    const errors = { ...(range.errors ?? {}), ...fixedErrors, ...reader.settings(values) };
+    return { values, range, errors, reader };
+  };
+  checkedOnChange(form, check);
   const stale = staleMarker(form, {
     note: document.getElementById("study-stale"),
     results: document.getElementById("study-results"),
@@ -166,17 +205,10 @@ export function setUpStudyView() {
   // address opened, which is in the history already.
   const runStudy = async (started = performance.now(), fromAddress = false) => {
     stop();
-    const values = fieldValues(form);
-    const range = studyValues(form);
-    const fixedErrors = checkSet({ ...values, [form.sweep.value]: "1e-300", [form.level.value]: "1e-300" });
-    delete fixedErrors[form.sweep.value];
-    delete fixedErrors[form.level.value];
-    delete fixedErrors.b_h;  // checked with each set's own L/h and L1/L
-    const errors = { ...(range.errors ?? {}), ...fixedErrors, ...checkSettings(values) };
-    if (!showErrors(form, errors)) {
-      status.textContent = "Correct the marked fields.";
-      return;
-    }
+    const checked = await checkForm(form, status, check);
+    if (!checked) return;
+    stop();  // a study started while this one was checked
+    const { values, range, reader } = checked;
     recordAddress(toFragment("study", values), fromAddress);
     // What the study is: the fields may change while it runs.
     const study = {
@@ -184,7 +216,7 @@ export function setUpStudyView() {
       from: values.from.trim(), to: values.to.trim(), result: values.result,
     };
     const { sets, refused } = studySets(values, study.sweepName, range.sweep, study.levelName,
-      range.levels);
+      range.levels, reader.accepts);
     if (sets.length === 0) {
       status.textContent = `No set of the study is within the reader's bounds (${refused} left out).`;
       return;
@@ -305,7 +337,6 @@ function showTable(table, header, lines) {
     bodies.join("");
 }
 
-const ratioLabel = (name) => RATIOS.find((r) => r.name === name).label;
 
 /** The chart of the result chosen, from the study's rows. */
 function drawChart({ study, sets, rows, refused, name }) {
@@ -316,7 +347,7 @@ function drawChart({ study, sets, rows, refused, name }) {
     const set = sets[row.set - 1];
     if (!set || row.failed) continue;
     if (!series.has(set.level)) {
-      series.set(set.level, { label: `${ratioLabel(study.levelName)} = ${set.level}`, points: [] });
+      series.set(set.level, { label: `${label(study.levelName)} = ${set.level}`, points: [] });
     }
     series.get(set.level).points.push({
       x: Number(set.x), y: row.values[result], xText: set.x, yText: row.texts[result], set: row.set,
@@ -333,8 +364,8 @@ function drawChart({ study, sets, rows, refused, name }) {
     }));
   } else {
     showChart(chart, {
-      title: `${LABELS[result]} against ${ratioLabel(study.sweepName)}`,
-      note: left, xLabel: ratioLabel(study.sweepName), yLabel: LABELS[result], logX: study.logX,
+      title: `${label(result)} against ${label(study.sweepName)}`,
+      note: left, xLabel: label(study.sweepName), yLabel: label(result), logX: study.logX,
       series: [...series.values()], fileBase: `${name}_${result}`,
     });
   }
@@ -344,14 +375,13 @@ function show(shown) {
   const { study, sets, rows, name, deck, joined } = shown;
   document.getElementById("study-results").hidden = false;
   drawChart(shown);
-  const header = ["Set", ratioLabel(study.levelName), ratioLabel(study.sweepName), "qc/kh", "qci/kh",
-    "hf/h", "qd/kh", ""];
-  const csv = [["set", study.levelName, study.sweepName, "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"].join(",")];
+  const header = ["Set", label(study.levelName), label(study.sweepName), ...RESULTS.map((r) => r.label), ""];
+  const csv = [["set", study.levelName, study.sweepName, ...RESULTS.map((r) => r.name), "failed"].join(",")];
   const lines = [];
   for (const row of rows) {
     const set = sets[row.set - 1] ?? { level: "", x: "" };
     // A failed set's numbers are what was left when it stopped: none are shown.
-    const results = ["qc_kh", "qci_kh", "hf_h", "qd_kh"].map((r) => (row.failed ? "" : row.texts[r]));
+    const results = RESULTS.map((r) => (row.failed ? "" : row.texts[r.name]));
     const cells = [String(row.set), set.level, set.x, ...results];
     csv.push([...cells, row.failed ? "1" : "0"].join(","));
     lines.push({ cells: [...cells, row.failed ? "failed" : ""], failed: row.failed });
