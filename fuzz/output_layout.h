@@ -206,7 +206,9 @@ inline void check_set_layout(const SetTexts& set) {
   solver_messages(console, s.max_main_iterations, failure_message);
   const bool saved = console.literal(" saved\n");
   require(console.at_end(), "only the solver's messages on the console");
-  require(saved == (set.record.set_error == 0), "saved exactly when the set succeeded");
+  // A profile that fails ends the set as a failed main iteration does: no comparison, no " saved".
+  require(saved == (set.record.set_error == 0 && !profile_failed),
+          "saved exactly when the set succeeded");
   require(failure_message == (solve_failed || profile_failed), "a failure has its message");
 
   if (s.trace != 0) {
