@@ -64,19 +64,19 @@ export function replaceChart(container, ...nodes) {
 }
 
 /**
- * A chart in `container`. spec: {title, note, xLabel, yLabel, logX, xDomain, fileBase, dataTable,
+ * A chart in `container`. content: {title, note, xLabel, yLabel, logX, xDomain, fileBase, dataTable,
  * series: [{label, dashed, points: [{x, y, xText, yText, set}]}]}.
  */
-export function showChart(container, spec) {
-  const styles = spec.series.map((s, i) => seriesStyle(i, s.dashed));
+export function showChart(container, content) {
+  const styles = content.series.map((s, i) => seriesStyle(i, s.dashed));
   const figure = element("figure", { class: "chart" });
-  const title = element("figcaption", { class: "chart-title" }, spec.title);
+  const title = element("figcaption", { class: "chart-title" }, content.title);
   const plotBox = element("div", {
     class: "chart-plot", tabindex: "0", role: "group",
-    "aria-label": `${spec.title}. Arrow keys read the points, + and − zoom, Escape resets.`,
+    "aria-label": `${content.title}. Arrow keys read the points, + and − zoom, Escape resets.`,
   });
   const legend = element("ul", { class: "chart-legend" });
-  spec.series.forEach((s, i) => {
+  content.series.forEach((s, i) => {
     const item = element("li");
     item.append(swatch(styles[i]), document.createTextNode(s.label));
     legend.append(item);
@@ -91,18 +91,18 @@ export function showChart(container, spec) {
     return b;
   };
   const resetButton = button("reset", "Reset zoom");
-  const pngButton = button("png", "Save as PNG", `${spec.fileBase}.png`);
-  const svgButton = button("svg", "Save as SVG", `${spec.fileBase}.svg`);
+  const pngButton = button("png", "Save as PNG", `${content.fileBase}.png`);
+  const svgButton = button("svg", "Save as SVG", `${content.fileBase}.svg`);
   figure.append(title);
-  if (spec.note) figure.append(element("p", { class: "chart-note" }, spec.note));
+  if (content.note) figure.append(element("p", { class: "chart-note" }, content.note));
   figure.append(body, readout, tools);
-  if (spec.dataTable) figure.append(dataTable(spec));
+  if (content.dataTable) figure.append(dataTable(content));
   replaceChart(container, figure);
 
-  const data = aligned(spec.series);
-  const all = spec.series.flatMap((s) => s.points);
-  const fullX = spec.xDomain ?? [Math.min(...all.map((p) => p.x)), Math.max(...all.map((p) => p.x))];
-  if (fullX[0] === fullX[1]) fullX[1] = fullX[0] + (spec.logX ? fullX[0] : 1);
+  const data = aligned(content.series);
+  const all = content.series.flatMap((s) => s.points);
+  const fullX = content.xDomain ?? [Math.min(...all.map((p) => p.x)), Math.max(...all.map((p) => p.x))];
+  if (fullX[0] === fullX[1]) fullX[1] = fullX[0] + (content.logX ? fullX[0] : 1);
   let selected = null;  // {s, k}: series s, its point k
   const mark = element("div", { class: "chart-mark", hidden: "" });
 
@@ -114,31 +114,31 @@ export function showChart(container, spec) {
     legend: { show: false },
     cursor: { drag: { x: true, y: false, setScale: true }, points: { show: false } },
     scales: {
-      x: { time: false, distr: spec.logX ? 3 : 1, log: 10, range: (u, min, max) => (min === null ? fullX : [min, max]) },
+      x: { time: false, distr: content.logX ? 3 : 1, log: 10, range: (u, min, max) => (min === null ? fullX : [min, max]) },
     },
     axes: [
       {
-        label: spec.xLabel, font: FONT, labelFont: LABEL_FONT, stroke: "#222", size: 36, labelSize: 22,
+        label: content.xLabel, font: FONT, labelFont: LABEL_FONT, stroke: "#222", size: 36, labelSize: 22,
         grid: { stroke: "rgba(0,0,0,0.12)", width: 1 }, ticks: { stroke: "rgba(0,0,0,0.3)", width: 1 },
         // Every tick labelled: uPlot's log axis would label the decades alone.
         filter: (u, splits) => splits,
-        splits: (u, i, min, max) => (min === null ? [] : spec.logX ? logTicks(min, max)
+        splits: (u, i, min, max) => (min === null ? [] : content.logX ? logTicks(min, max)
           : linearTicks(min, max, u.width < 420 ? 4 : 6)),
         values: (u, values) => values.map((v) => (v === null ? "" : tickText(v))),
       },
       {
-        label: spec.yLabel, font: FONT, labelFont: LABEL_FONT, stroke: "#222", size: 56, labelSize: 22,
+        label: content.yLabel, font: FONT, labelFont: LABEL_FONT, stroke: "#222", size: 56, labelSize: 22,
         grid: { stroke: "rgba(0,0,0,0.12)", width: 1 }, ticks: { stroke: "rgba(0,0,0,0.3)", width: 1 },
         splits: (u, i, min, max) => (min === null ? [] : linearTicks(min, max, 6)),
         values: (u, values) => values.map((v) => (v === null ? "" : tickText(v))),
       },
     ],
-    series: [{}, ...spec.series.map((s, i) => ({
+    series: [{}, ...content.series.map((s, i) => ({
       label: s.label, stroke: styles[i].colour, width: 1.6, dash: styles[i].dash, spanGaps: true,
       points: { show: false },
     }))],
     hooks: {
-      draw: [(u) => drawMarkers(u, spec.series, styles)],
+      draw: [(u) => drawMarkers(u, content.series, styles)],
       setScale: [() => {
         keepFocus(resetButton, plotBox, () => {
           resetButton.disabled = !zoomed();
@@ -147,7 +147,7 @@ export function showChart(container, spec) {
       }],
       setCursor: [(u) => {
         if (u.cursor.left === null || u.cursor.left < 0) return;
-        const nearest = nearestPoint(u, spec.series, u.cursor.left, u.cursor.top);
+        const nearest = nearestPoint(u, content.series, u.cursor.left, u.cursor.top);
         if (nearest) select(nearest);
       }],
     },
@@ -163,10 +163,10 @@ export function showChart(container, spec) {
     plot.setScale("x", { min: fullX[0], max: fullX[1] });
   }
   function zoom(factor) {
-    const t = spec.logX ? Math.log10 : (v) => v;
-    const f = spec.logX ? (v) => 10 ** v : (v) => v;
+    const t = content.logX ? Math.log10 : (v) => v;
+    const f = content.logX ? (v) => 10 ** v : (v) => v;
     const { min, max } = plot.scales.x;
-    const p = selected ? spec.series[selected.s].points[selected.k].x : f((t(min) + t(max)) / 2);
+    const p = selected ? content.series[selected.s].points[selected.k].x : f((t(min) + t(max)) / 2);
     const half = ((t(max) - t(min)) / 2) * factor;
     const low = Math.max(t(fullX[0]), t(p) - half);
     const high = Math.min(t(fullX[1]), t(p) + half);
@@ -177,7 +177,7 @@ export function showChart(container, spec) {
       mark.hidden = true;
       return;
     }
-    const point = spec.series[selected.s].points[selected.k];
+    const point = content.series[selected.s].points[selected.k];
     const x = plot.valToPos(point.x, "x");
     const y = plot.valToPos(point.y, "y");
     const inside = x >= 0 && x <= plot.over.clientWidth && y >= 0 && y <= plot.over.clientHeight;
@@ -189,16 +189,16 @@ export function showChart(container, spec) {
   function select(next) {
     if (selected && selected.s === next.s && selected.k === next.k) return;
     selected = next;
-    const s = spec.series[next.s];
+    const s = content.series[next.s];
     const p = s.points[next.k];
-    readout.textContent = `${s.label}: ${spec.xLabel} = ${p.xText ?? tickText(p.x)}, ` +
-      `${spec.yLabel} = ${p.yText ?? tickText(p.y)}${p.set !== undefined ? `, set ${p.set}` : ""}`;
+    readout.textContent = `${s.label}: ${content.xLabel} = ${p.xText ?? tickText(p.x)}, ` +
+      `${content.yLabel} = ${p.yText ?? tickText(p.y)}${p.set !== undefined ? `, set ${p.set}` : ""}`;
     showSelected();
   }
   plotBox.addEventListener("keydown", (event) => {
     const keys = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: 0, ArrowDown: 0, Home: 0, End: 0 };
     if (event.key in keys) {
-      const moved = movePoint(spec.series, selected, event.key);
+      const moved = movePoint(content.series, selected, event.key);
       if (moved) select(moved);
     } else if (event.key === "+" || event.key === "=") zoom(0.5);
     else if (event.key === "-" || event.key === "−") zoom(2);
@@ -210,10 +210,10 @@ export function showChart(container, spec) {
   resetButton.disabled = true;
   const view = () => ({ x: [plot.scales.x.min, plot.scales.x.max], y: [plot.scales.y.min, plot.scales.y.max] });
   svgButton.addEventListener("click", () => {
-    saveBytes(svgButton.dataset.file, new TextEncoder().encode(chartSvg(spec, styles, view())), "image/svg+xml");
+    saveBytes(svgButton.dataset.file, new TextEncoder().encode(chartSvg(content, styles, view())), "image/svg+xml");
   });
   pngButton.addEventListener("click", () => {
-    chartPng(plot, spec, styles).toBlob((blob) => saveBytes(pngButton.dataset.file, blob, "image/png"));
+    chartPng(plot, content, styles).toBlob((blob) => saveBytes(pngButton.dataset.file, blob, "image/png"));
   });
   const observer = new ResizeObserver(() => {
     if (plotBox.clientWidth === 0) return;  // a hidden view
@@ -299,9 +299,9 @@ function movePoint(series, selected, key) {
 }
 
 /** The chart as a picture: the title, the plot as drawn and the legend beside it, on white. */
-function chartPng(u, spec, styles) {
+function chartPng(u, content, styles) {
   const ratio = u.ctx.canvas.width / u.width;
-  const legendWidth = 30 + 8 * Math.max(...spec.series.map((s) => s.label.length));
+  const legendWidth = 30 + 8 * Math.max(...content.series.map((s) => s.label.length));
   const canvas = document.createElement("canvas");
   canvas.width = Math.round((u.width + legendWidth) * ratio);
   canvas.height = Math.round((u.height + 30) * ratio);
@@ -312,11 +312,11 @@ function chartPng(u, spec, styles) {
   ctx.fillStyle = "#222";
   ctx.font = "15px system-ui, sans-serif";
   ctx.textAlign = "center";
-  ctx.fillText(spec.title, u.width / 2, 20);
+  ctx.fillText(content.title, u.width / 2, 20);
   ctx.drawImage(u.ctx.canvas, 0, 30, u.width, u.height);
   ctx.textAlign = "left";
   ctx.font = FONT;
-  spec.series.forEach((s, i) => {
+  content.series.forEach((s, i) => {
     const y = 50 + i * 18;
     const x = u.width + 6;
     ctx.strokeStyle = ctx.fillStyle = styles[i].colour;
@@ -337,18 +337,18 @@ function chartPng(u, spec, styles) {
 }
 
 /** The chart's numbers as a table, folded away under the chart. */
-function dataTable(spec) {
+function dataTable(content) {
   const details = element("details", { class: "chart-data" });
   details.append(element("summary", {}, "The chart's numbers"));
   const table = element("table");
-  table.append(element("caption", {}, spec.title));
+  table.append(element("caption", {}, content.title));
   const head = element("tr");
-  for (const text of ["Series", spec.xLabel, spec.yLabel]) head.append(element("th", { scope: "col" }, text));
+  for (const text of ["Series", content.xLabel, content.yLabel]) head.append(element("th", { scope: "col" }, text));
   const thead = element("thead");
   thead.append(head);
   table.append(thead);
   const body = element("tbody");
-  for (const s of spec.series) {
+  for (const s of content.series) {
     for (const p of s.points) {
       const row = element("tr");
       for (const text of [s.label, p.xText ?? tickText(p.x), p.yText ?? tickText(p.y)]) {

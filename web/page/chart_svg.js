@@ -7,15 +7,15 @@ const escape = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;
 const number = (v) => Number(v.toFixed(2));
 
 /**
- * The SVG text of `spec` (see showChart) in `styles`, over view = {x: [low, high], y: [low, high]}.
+ * The SVG text of `content` (see showChart) in `styles`, over view = {x: [low, high], y: [low, high]}.
  */
-export function chartSvg(spec, styles, view) {
-  const longest = Math.max(...spec.series.map((s) => s.label.length));
+export function chartSvg(content, styles, view) {
+  const longest = Math.max(...content.series.map((s) => s.label.length));
   const legendWidth = 40 + 7 * longest;
   const width = 640 + legendWidth;
   const height = 400;
   const box = { left: 70, top: 36, right: 640 - 16, bottom: height - 50 };
-  const tx = spec.logX ? Math.log10 : (v) => v;
+  const tx = content.logX ? Math.log10 : (v) => v;
   const [x0, x1] = view.x.map(tx);
   const [y0, y1] = view.y;
   const px = (x) => box.left + ((tx(x) - x0) / (x1 - x0)) * (box.right - box.left);
@@ -26,9 +26,9 @@ export function chartSvg(spec, styles, view) {
     `<rect width="${width}" height="${height}" fill="#fff"/>`,
     `<defs><clipPath id="plot"><rect x="${box.left}" y="${box.top}" width="${box.right - box.left}" ` +
       `height="${box.bottom - box.top}"/></clipPath></defs>`,
-    `<text x="${320}" y="22" text-anchor="middle" font-size="15">${escape(spec.title)}</text>`,
+    `<text x="${320}" y="22" text-anchor="middle" font-size="15">${escape(content.title)}</text>`,
   ];
-  const xTicks = spec.logX ? logTicks(...view.x) : linearTicks(...view.x);
+  const xTicks = content.logX ? logTicks(...view.x) : linearTicks(...view.x);
   const yTicks = linearTicks(...view.y);
   out.push('<g stroke="#000" stroke-opacity="0.12">');
   for (const t of xTicks) out.push(`<line x1="${number(px(t))}" x2="${number(px(t))}" y1="${box.top}" y2="${box.bottom}"/>`);
@@ -42,10 +42,10 @@ export function chartSvg(spec, styles, view) {
   out.push(`<rect x="${box.left}" y="${box.top}" width="${box.right - box.left}" height="${box.bottom - box.top}" ` +
     'fill="none" stroke="#333"/>');
   out.push(`<text x="${(box.left + box.right) / 2}" y="${height - 12}" text-anchor="middle" font-size="13">` +
-    `${escape(spec.xLabel)}</text>`);
+    `${escape(content.xLabel)}</text>`);
   out.push(`<text x="18" y="${(box.top + box.bottom) / 2}" text-anchor="middle" font-size="13" ` +
-    `transform="rotate(-90 18 ${(box.top + box.bottom) / 2})">${escape(spec.yLabel)}</text>`);
-  spec.series.forEach((s, i) => {
+    `transform="rotate(-90 18 ${(box.top + box.bottom) / 2})">${escape(content.yLabel)}</text>`);
+  content.series.forEach((s, i) => {
     const style = styles[i];
     const dash = style.dash.length ? ` stroke-dasharray="${style.dash.join(" ")}"` : "";
     const fill = markerFilled(style.marker) ? style.colour : "none";
