@@ -267,16 +267,24 @@ void skip_line(InputFile& in) {
   skip_line(in, nullptr);
 }
 
+namespace {
+
+/// Takes a leading sign at `c`, the next character, leaving `c` at the one after; true for '-'.
+bool take_sign(InputFile& in, int& c) {
+  if (c != '+' && c != '-') return false;
+  const bool negative = c == '-';
+  in.take();
+  c = in.peek();
+  return negative;
+}
+
+}  // namespace
+
 bool read_real(InputFile& in, double& value) {
   value = 0;
   if (!skip_space(in)) return fail(in);
   int c = in.peek();
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    in.take();
-    c = in.peek();
-  }
+  const bool negative = take_sign(in, c);
   Mantissa mantissa;
   bool any_digit = false;
   for (; is_digit(c); c = in.peek()) {
@@ -296,12 +304,7 @@ bool read_real(InputFile& in, double& value) {
   if (c == 'e' || c == 'E') {
     in.take();
     c = in.peek();
-    bool exponent_negative = false;
-    if (c == '+' || c == '-') {
-      exponent_negative = c == '-';
-      in.take();
-      c = in.peek();
-    }
+    const bool exponent_negative = take_sign(in, c);
     bool exponent_digit = false;
     long long exponent = 0;
     for (; is_digit(c); c = in.peek()) {
@@ -321,12 +324,7 @@ bool read_integer(InputFile& in, int& value) {
   value = 0;
   if (!skip_space(in)) return fail(in);
   int c = in.peek();
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    in.take();
-    c = in.peek();
-  }
+  const bool negative = take_sign(in, c);
   int base = 10;
   bool any_digit = false;
   if (c == '0') {
