@@ -255,6 +255,16 @@ inline constexpr std::array<const char*, 38> results_table_columns = {
     "qc_kh", "qci_kh", "hf_h", "qd_kh"};
 // clang-format on
 
+/// The columns of the find table (--find, NAME.find.csv), a row per root, interval or jump of a
+/// set, or one `none` row: RATIO stands for the unknown ratio's name (RATIO_end for L_h_end),
+/// RESULT for the target's result and OTHER_RESULTS for the other three results, in the order
+/// qc_kh, qci_kh, hf_h, qd_kh.
+// clang-format off
+inline constexpr std::array<const char*, 14> find_table_columns = {
+    "set", "line", "kind", "RATIO", "RATIO_end", "RATIO_low", "RATIO_high", "resolved", "error",
+    "RESULT", "OTHER_RESULTS", "case", "passes", "note"};
+// clang-format on
+
 /// The free-surface table (NAME.surfaces.csv) in long form: a row per point of the .fs file's
 /// tables, `table` naming which.
 inline constexpr std::array<const char*, 4> surfaces_table_columns = {"set", "table", "x_L",

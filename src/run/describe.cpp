@@ -123,12 +123,14 @@ void write_units(JsonWriter& json) {
   json.close_array();
 }
 
-/// The columns of the tables that --tables writes.
+/// The columns of the tables that --tables and --find write.
 void write_tables(JsonWriter& json) {
   json.key("tables").open_object().key("results").open_array();
   for (const char* column : results_table_columns) json.value(column);
   json.close_array().key("surfaces").open_array();
   for (const char* column : surfaces_table_columns) json.value(column);
+  json.close_array().key("find").open_array();
+  for (const char* column : find_table_columns) json.value(column);
   json.close_array().close_object();
 }
 

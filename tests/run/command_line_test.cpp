@@ -68,11 +68,14 @@ TEST_F(CommandLine, DescribeWritesNoFile) {
   EXPECT_NE(json.find("\n    {\"name\": \"qc\", \"quantity\": \"discharge\", \"ratio\": "
                       "\"qc_kh\", \"over\": [\"k\", \"h\"], "),
             std::string::npos);
-  // The tables' columns last, each list on one line.
+  // The tables' columns last, each list on one line; the find table's with its placeholders.
   EXPECT_NE(json.find("\n  \"tables\": {\n    \"results\": [\"set\", \"line\", \"L_h\", "),
             std::string::npos);
   const std::string end =
-      "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"]\n  }\n}\n";
+      "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"],\n    \"find\": "
+      "[\"set\", \"line\", \"kind\", \"RATIO\", \"RATIO_end\", \"RATIO_low\", \"RATIO_high\", "
+      "\"resolved\", \"error\", \"RESULT\", \"OTHER_RESULTS\", \"case\", \"passes\", \"note\"]\n  "
+      "}\n}\n";
   EXPECT_EQ(json.substr(json.size() - end.size()), end);
   EXPECT_EQ(read("stderr.txt"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
