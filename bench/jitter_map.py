@@ -111,19 +111,19 @@ def main():
     by_cell, by_result, by_axis, failed = {}, {r: [0, 0, 0.0] for r in RESULTS}, {}, 0
     for index, (point, axis, line) in enumerate(found):
         values = results[index * options.points:(index + 1) * options.points]
-        cell = by_cell.setdefault((point[0], point[4]), [0, 0, 0])
+        cell = by_cell.setdefault((point[0], point[4]), [0, 0, 0, 0])
         along = by_axis.setdefault(axis, [0, 0])
         if any(v is None for v in values):
-            cell[2] += 1
+            cell[3] += 1
             failed += 1
             continue
-        ratios = jitter(values)
-        rough = any(r is not None and r > 1 for r in ratios)
-        cell[0] += rough
-        cell[1] += 1
-        along[0] += rough
+        ratios = dict(zip(RESULTS, (r is not None and r > 1 for r in jitter(values))))
+        cell[0] += ratios["hf_h"]
+        cell[1] += ratios["qc_kh"] or ratios["qci_kh"] or ratios["qd_kh"]
+        cell[2] += 1
+        along[0] += any(ratios.values())
         along[1] += 1
-        for name, r in zip(RESULTS, ratios):
+        for name, r in zip(RESULTS, jitter(values)):
             if r is not None:
                 entry = by_result[name]
                 entry[0] += r > 1
@@ -136,22 +136,24 @@ def main():
           f"{GRID['b_h']}, h1/h {GRID['h1_h']} (b/h at most L/h - L1/h) along each ratio; "
           f"settings: {options.settings or 'the defaults'}; {failed} lines with a failed set "
           f"left out; solved in {seconds:.0f} s at --jobs {options.jobs}.\n")
-    print("Share of lines on which a result jitters beyond its printed digits, by L/h "
-          "(columns) and h1/h (rows); a line with a failed set counts in neither:\n")
+    print("Share of lines on which hf/h jitters beyond its printed digits / share on which one "
+          "of the discharges qc/kh, qci/kh, qd/kh does, by L/h (columns) and h1/h (rows); a "
+          "line with a failed set counts in neither:\n")
     print("| h1/h | " + " | ".join(f"L/h {v:g}" for v in GRID["L_h"]) + " |")
     print("|---" * (len(GRID["L_h"]) + 1) + "|")
     for h1 in GRID["h1_h"]:
         cells = []
         for L in GRID["L_h"]:
-            rough, total, fails = by_cell.get((L, h1), (0, 0, 0))
-            cells.append(share(rough, total) + (f" ({fails} failed)" if fails else ""))
+            hf, discharges, total, fails = by_cell.get((L, h1), (0, 0, 0, 0))
+            cells.append(f"{share(hf, total)} / {share(discharges, total)}" if total else "-")
+            cells[-1] += f" ({fails} failed)" if fails else ""
         print(f"| {h1:g} | " + " | ".join(cells) + " |")
     print("\nBy result: the share of lines that jitter and the largest second difference in "
           "units of the printed digit:\n")
     print("| result | jittery lines | largest |\n|---|---|---|")
     for name, (rough, total, largest) in by_result.items():
         print(f"| {name} | {share(rough, total)} of {total} | {largest:.3g} |")
-    print("\nBy the ratio along which the line runs:\n")
+    print("\nBy the ratio along which the line runs (any result):\n")
     print("| along | jittery lines |\n|---|---|")
     for axis, (rough, total) in by_axis.items():
         print(f"| {axis} | {share(rough, total)} of {total} |")

@@ -58,17 +58,21 @@ class _Question:
                 any(isinstance(v, tuple) or hasattr(v, "units") for c in cases for v in c.values()):
             from .units import Units
             self.table = Units(binary)
-        self.physical = None  # the unknown's physical name, when it has one
+        # The physical names of the unknown and the result, and whether they were asked by them
+        # (then their numbers are in units[name]; a pair or a quantity is in units anyway).
+        self.physical = self.result_physical = None
+        self.named = set()
         if self.table is not None:
             if ratio in self.table.physical:
+                self.named.add(ratio)
                 self.physical, ratio = ratio, self.table.physical[ratio]["ratio"]
             else:
                 self.physical = self.table.of_ratio.get(ratio)
             if result in self.table.physical:
-                result_physical, result = result, self.table.physical[result]["ratio"]
+                self.named.add(result)
+                self.result_physical, result = result, self.table.physical[result]["ratio"]
             else:
-                result_physical = self.table.of_ratio.get(result)
-            self.result_physical = result_physical
+                self.result_physical = self.table.of_ratio.get(result)
         if ratio not in RATIOS:
             raise ValueError(f"the unknown must be one of {', '.join(RATIOS)} (or in units L, B, "
                              f"L1, b, h1), not {ratio!r}")
@@ -112,7 +116,7 @@ class _Question:
     def _ratio_of(self, name, value, case):
         """The ratio of a value given in units (of the unknown or the target), else the value."""
         if name is None or not (isinstance(value, tuple) or hasattr(value, "units") or
-                                name in self.units):
+                                name in self.named):
             return value
         ratio = self.table.physical[name]["ratio"]
         return self.table.to_ratios(dict(case, **{name: value}), self.units)[ratio]
