@@ -49,7 +49,7 @@ class _Question:
     """The search asked in the names of the program: the ratio, the result, and per case the
     range, the target value and the four other ratios; in units, the scales of each case."""
 
-    def __init__(self, ratio, target, span, cases, units, binary):
+    def __init__(self, ratio, target, span, cases, labels, units, binary):
         self.units = units or {}
         self.table = None
         result, value = _pair("target", target, "('qc_kh', 0.3)")
@@ -82,8 +82,8 @@ class _Question:
         self.ratio, self.result = ratio, result
         low, high = _pair("range", span, "(3, 300)")
         self.cases = []
-        for index, case in enumerate(cases):
-            where = f"case {index}: " if len(cases) > 1 else ""
+        for label, case in zip(labels or [None] * len(cases), cases):
+            where = f"case {label!r}: " if labels is not None else ""
             try:
                 self.cases.append(self._case(case, low, high, value))
             except ValueError as error:
@@ -144,7 +144,7 @@ def _placeholder(ratios, name, low, high, described):
 def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = None, *,
          units: dict = None, settings: dict = None, tolerance: float = None,
          refine: bool = False, jobs: int = None, binary=None, workdir=None, name: str = "find",
-         keep: bool = False, timeout: float = None, progress=False,
+         keep: bool = False, timeout: float = None, progress=True,
          **fixed) -> "pandas.DataFrame":
     """Finds every value of one ratio within a range at which a result meets a target.
 
@@ -220,7 +220,8 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
         rows = [dict(fixed, **{k: process.plain(v) for k, v in r.items()})
                 for r in cases.to_dict("records")]
         index, own = list(cases.index), cases
-    question = _Question(ratio, target, range, rows, units, binary)
+    question = _Question(ratio, target, range, rows, index if own is not None else None, units,
+                         binary)
     described = describe(binary)
     # One search per range and target: in units these may differ from case to case.
     groups = {}
