@@ -238,8 +238,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         "part.2)";
     return false;
   }
-  if (!check_find(options, sets, find_options, error)) return false;
-  if (names_marked) return true;
+  if (names_marked) return check_find(options, sets, find_options, error);
   // "vantrel x.in --jobs 4" would write the report to a file "--jobs" and the data to "4",
   // and "vantrel x.in -j4" a report called "-j4".
   for (std::size_t position = 0; position < options.names.size(); ++position) {
@@ -255,7 +254,7 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       return false;
     }
   }
-  return true;
+  return check_find(options, sets, find_options, error);
 }
 
 std::string usage_text() {

@@ -21,6 +21,9 @@ constexpr int kBracketPoints = 8;  // placed in each bracket in a round, solved 
 constexpr int kRounds = 60;        // of narrowing, in case a bracket stops shrinking
 constexpr int kRefinements = 4;
 constexpr int kErrorPoints = 6;  // inside a crossing's sample bracket, for its error
+// Points between two crossings outside the error that are solved again before the crossings
+// are taken for two roots; more than these, and they are two.
+constexpr std::size_t kOutliers = 8;
 // A narrowing round places its points in a window around the linear estimate of the root,
 // a share of the bracket on each side; a bracket whose root fell outside gets even points.
 constexpr double kFirstWindow = 0.05;
@@ -220,12 +223,14 @@ class Searcher {
 
 Settings finer(const Settings& s, int steps) {
   Settings f = s;
+  double tenfold = 1;  // exact: 10 to the steps
   for (int i = 0; i < steps; ++i) {
     f.points = std::min(30000, f.points * 4);
-    f.accuracy = std::max(1e-14, f.accuracy / 10);
-    f.seepage_accuracy = std::max(1e-14, f.seepage_accuracy / 10);
     f.max_main_iterations = std::min(10000, f.max_main_iterations * 2);
+    tenfold *= 10;
   }
+  f.accuracy = std::max(1e-14, s.accuracy / tenfold);
+  f.seepage_accuracy = std::max(1e-14, s.seepage_accuracy / tenfold);
   return f;
 }
 
@@ -362,11 +367,30 @@ class Pass {
     }
   }
 
-  /// True when |result - target| stays within `error` at every point seen between x and y.
-  bool stays_within(double x, double y, double error) const {
+  /// True when |result - target| stays within `error` at every point seen between x and y. A
+  /// few points outside are solved again at the finer settings: where the result's own error
+  /// takes them out, `error` grows to hold them.
+  bool stays_within(double x, double y, double& error) {
+    std::vector<Job> jobs;
+    std::vector<const Point*> outside;
     for (const Point& p : seen_) {
-      if (p.x > x && p.x < y && std::fabs(p.f) > error) return false;
+      if (p.x > x && p.x < y && std::fabs(p.f) > error) {
+        if (outside.size() == kOutliers) return false;
+        outside.push_back(&p);
+        jobs.push_back({p.x, &fine_});
+      }
     }
+    if (outside.empty()) return true;
+    const std::vector<Point> fine = searcher_.solve(jobs);
+    double wider = error;
+    for (std::size_t i = 0; i < outside.size(); ++i) {
+      if (!fine[i].ok) return false;
+      wider = std::max(wider, std::fabs(searcher_.value(fine[i]) - searcher_.value(*outside[i])));
+    }
+    for (const Point* p : outside) {
+      if (std::fabs(p->f) > wider) return false;
+    }
+    error = wider;
     return true;
   }
 
@@ -375,7 +399,7 @@ class Pass {
     for (Group& group : groups_) {
       if (!merged.empty()) {
         Group& last = merged.back();
-        const double error = std::max(last.error, group.error);
+        double error = std::max(last.error, group.error);
         if (stays_within(last.ends.back().hi.x, group.ends.front().lo.x, error)) {
           last.error = error;
           if (last.ends.size() == 2) last.ends.pop_back();
@@ -559,7 +583,7 @@ class Pass {
 
   std::vector<Found> rows() {
     std::vector<Found> out;
-    for (const Group& group : groups_) {
+    for (Group& group : groups_) {
       if (group.ends.size() == 2 &&
           !stays_within(group.ends[0].hi.x, group.ends[1].lo.x, group.error)) {
         // Narrowing showed the result leave the target's error band between them.
