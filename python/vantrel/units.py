@@ -128,12 +128,15 @@ class Units:
 
     def _quotient(self, value, over):
         """value over the product of over (left to right)."""
-        index = 0 if self._as_written([value, *over]) else None
-        product = None
-        for v in over:
-            term = v[0] if index == 0 else v[0] * v[2]
-            product = term if product is None else product * term
-        return (value[0] if index == 0 else value[0] * value[2]) / product
+        as_written = self._as_written([value, *over])
+
+        def plain(v):
+            return v[0] if as_written else v[0] * v[2]
+
+        product = plain(over[0])
+        for v in over[1:]:
+            product = product * plain(v)
+        return plain(value) / product
 
     def _times(self, ratio, over, name, unit):
         """ratio times the product of over (left to right), as a value of name in unit."""
@@ -213,8 +216,7 @@ class Units:
             given.
         """
         units = units or {}
-        known = {n: self._value(n, v, units.get(n) if not isinstance(v, tuple) else None)
-                 for n, v in scales.items()}
+        known = {n: self._value(n, v, units.get(n)) for n, v in scales.items()}
         system = known["h"][3] if "h" in known else None
         out = {}
         for name, entry in self.physical.items():
