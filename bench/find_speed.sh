@@ -3,8 +3,8 @@
 # h1/h 0.5; qc/kh = 0.3 near L/h 18.4):
 #   speed   `--find L_h=3:300 --target qc_kh=0.3` at default settings on all cores against the
 #           same set's forward run (L/h 18.4, its report, tables and comparison case) at
-#           --jobs 1, the whole process timed, the two interleaved REPS times (default 11);
-#           prints the medians and their ratio;
+#           --jobs 1, the whole process timed, interleaved with the same search at --jobs 1,
+#           REPS times (default 11); prints the medians and their ratios;
 #   solves  the forward solves of that search (from its run record) for the tolerances 1e-3
 #           to 1e-9, and their growth per decade of tolerance.
 # The load (uptime) is printed first and last: the figures mean little on a busy machine.
@@ -28,15 +28,17 @@ run_once() {  # DIR OPTIONS...: microseconds of one whole run
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 echo "load: $(uptime)"
-forward=() find=()
+forward=() find=() find_one=()
 for _ in $(seq "$reps"); do
   forward+=("$(run_once "$work/forward" --jobs 1)")
   find+=("$(run_once "$work/find" --find L_h=3:300 --target qc_kh=0.3)")
+  find_one+=("$(run_once "$work/find" --jobs 1 --find L_h=3:300 --target qc_kh=0.3)")
 done
-m_forward=$(median "${forward[@]}") m_find=$(median "${find[@]}")
-awk -v a="$m_forward" -v b="$m_find" -v r="$reps" 'BEGIN {
-  printf "forward run (--jobs 1) %.2f ms, search (all cores) %.2f ms (medians of %d): %.1fx\n",
-         a / 1e3, b / 1e3, r, b / a }'
+m_forward=$(median "${forward[@]}") m_find=$(median "${find[@]}") m_one=$(median "${find_one[@]}")
+awk -v a="$m_forward" -v b="$m_find" -v c="$m_one" -v r="$reps" 'BEGIN {
+  printf "medians of %d: forward run (--jobs 1) %.2f ms, search on all cores %.2f ms (%.1fx the\n", r,
+         a / 1e3, b / 1e3, b / a
+  printf "forward run), search at --jobs 1 %.2f ms (%.1fx)\n", c / 1e3, c / a }'
 echo "tolerance  roots  solves  solves per root"
 for tolerance in 1e-3 1e-4 1e-5 1e-6 1e-7 1e-8 1e-9; do
   (cd "$work/find" && "$vantrel" --find L_h=3:300 --target qc_kh=0.3 --tolerance "$tolerance" \
