@@ -57,6 +57,7 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
   WorkerPool pool(jobs - 1);  // the calling thread works through the points too
 
   int status = 0;
+  control.solves = 0;
   Settings settings;
   SetInputs inputs;
   TraceNotWritten trace;  // T lines open no file: the search traces nothing
@@ -79,6 +80,7 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
       break;
     }
     ++control.counts.solved;
+    control.solves += answer.solves;
     if (answer.failed > 0) {
       streams.err << "vantrel: set " << number << ": " << answer.failed << " of " << answer.samples
                   << " samples failed: " << answer.failure << "\n";
