@@ -416,6 +416,7 @@ class Page(unittest.TestCase):
                 self.assertIn(f"status {status}", self.text("file-status"))
                 same_files(self, {n: b for n, b in files.items() if n != f"{stem}_console.txt"},
                            native_files(work, path.name))
+                self.assertGreater(len(json.loads(files[f"{stem}.run.json"])["parts"]), 1)
                 console = native_console(work, [path.name])
                 self.assertEqual(files[f"{stem}_console.txt"], console)
                 # The console as a terminal shows it: the closing bell rings, it prints nothing.
@@ -762,8 +763,9 @@ class Page(unittest.TestCase):
         match = self.wait(lambda: re.search(r"L/h = (\S+), qc/kh = (\S+), set (\d+)",
                                             chart(".chart-readout").text),
                           "the read-out on hover", 5)
-        row = self.table("#study-table tbody")[int(match[3]) - 1]
-        self.assertEqual((match[1], match[2]), (row[2], row[3]))
+        table = self.find('#study-downloads [data-file$="h1_h.csv"]')
+        row = read_csv(self.download(table))[int(match[3]) - 1]
+        self.assertEqual((match[1], match[2]), (row["L_h"], row["qc_kh"]))
         legend, plot = chart(".chart-legend").rect, chart("canvas").rect
         self.assertGreaterEqual(legend["x"], plot["x"] + plot["width"] - 1,
                                 "the legend beside the plot")
