@@ -188,7 +188,7 @@ function drawChart({ name, rows }, result) {
 function showSets(shown, result) {
   drawChart(shown, result);
   const columns = [...RATIOS.map((r) => r.name), ...RESULTS.map((r) => r.name), "case", "passes"];
-  const header = ["Set", ...columns.map((c) => label(c) ?? c), ""];
+  const header = ["Set", ...columns.map((c) => label(c) ?? { case: "Case", passes: "Passes" }[c]), ""];
   const lines = shown.rows.map((row) => ({
     cells: [row.set, ...columns.map((c) => row[c]), row.failed !== "0" ? "failed" : ""],
     failed: row.failed !== "0",
