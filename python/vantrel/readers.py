@@ -84,6 +84,22 @@ def _checked_lines(path, data, header, bad_line, check):
     return body
 
 
+def _check_numbers(path, numbers, line_of, consecutive):
+    """Refuses set numbers out of order or repeated, and with consecutive (each set has its
+    place in the file) one missing; line_of(k) is the line of the k-th number."""
+    numbers = numpy.asarray(numbers, dtype=numpy.int64)
+    steps = numpy.diff(numbers)
+    bad = numpy.flatnonzero(steps != 1 if consecutive else steps <= 0)
+    if len(bad):
+        k = int(bad[0]) + 1
+        number, before = int(numbers[k]), int(numbers[k - 1])
+        why = ("repeated" if number == before else "out of order" if number < before
+               else f"{before + 1} missing" if number == before + 2
+               else f"{before + 1} to {number - 1} missing")
+        raise FormatError(str(path), line_of(k),
+                          f"set {number} follows set {before}: set numbers {why}")
+
+
 def read_dat(path) -> "pandas.DataFrame":
     """Reads a data file (.dat) into a DataFrame, one row per set, with a boolean failed column.
 
@@ -114,6 +130,7 @@ def read_dat(path) -> "pandas.DataFrame":
         ends = numpy.flatnonzero(numpy.frombuffer(body, dtype=numpy.uint8) == 10)
         marks = [m.start() for m in re.finditer(rb"Error\.\.\.", body)]
         failed[numpy.searchsorted(ends, marks)] = True
+    _check_numbers(path, values[:, 0], lambda k: k + 2, consecutive=True)
     frame = pandas.DataFrame(values[:, 1:], columns=list(DAT_COLUMNS[1:]))
     frame.insert(0, "set", values[:, 0].astype("int64"))
     frame["failed"] = failed
@@ -463,10 +480,13 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     collecting = gc.isenabled()
     gc.disable()
     try:
-        return _read_out(path, data, points, cut_last)
+        reports = _read_out(path, data, points, cut_last)
     finally:
         if collecting:
             gc.enable()
+    _check_numbers(path, [r.number for r in reports], lambda k: line_at(
+        data, _block_start(data, k)) + 3, consecutive=True)
+    return reports
 
 
 def _read_out(path, data, points, cut_last):
@@ -594,6 +614,10 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     """
     data = _bytes(path)
     numbers, tables, closes = _fs_tables(path, data, cut_last)
+    named = [k for k, number in enumerate(numbers) if number is not None]
+    # Sets without tables (failed, or their tables switched off) leave gaps.
+    _check_numbers(path, [numbers[k] for k in named],
+                   lambda k: line_at(data, _fs_start(data, named[k])) + 2, consecutive=False)
     if report is None:
         surfaces = []
         previous = False  # whether the table before is a complete profile
@@ -692,4 +716,8 @@ def read_trc(path) -> list:
     for number, rows in trc_sets(Lines(str(path), data.decode("ascii"), FormatError)):
         passes = pandas.DataFrame(rows, columns=list(TRC_COLUMNS))
         traces.append(Trace(number, passes.astype({"i": "int64"})))
+    # Tracing may be off for some sets: gaps are no fault.
+    heads = [m.start() for m in re.finditer(rb"^Tracing on", data, re.M)]
+    _check_numbers(path, [t.number for t in traces], lambda k: line_at(data, heads[k]),
+                   consecutive=False)
     return Records(traces)
