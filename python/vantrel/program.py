@@ -1,6 +1,7 @@
 """What every run of the program shares, here or on a cluster: finding the executable, the
 input prepared, the errors, and the Run that comes back with the checks of its files."""
 
+import concurrent.futures
 import contextlib
 import functools
 import hashlib
@@ -133,21 +134,23 @@ _BLOCK = b"\n*****\n"  # the start of a report block
 
 
 class _Fingerprint:
-    """A file's size and SHA-256, taken in pieces so that memory stays small; also the
-    lines (of a .dat) or report blocks (of a .out) counted on the way, and the whole bytes
+    """A file's size and SHA-256, taken in pieces so that memory stays small; with count, also
+    the lines (of a .dat) and report blocks (of a .out) counted on the way; the whole bytes
     where asked to keep them."""
 
-    def __init__(self, path, keep=False):
+    def __init__(self, path, keep=False, count=False):
         digest, self.size, self.lines, self.blocks, tail = hashlib.sha256(), 0, 0, 0, b""
         pieces = []
         with open(path, "rb") as f:
             for piece in iter(lambda: f.read(1 << 24), b""):
                 digest.update(piece)
                 self.size += len(piece)
-                self.lines += piece.count(b"\n")
-                # A block's start may lie across two pieces.
-                self.blocks += piece.count(_BLOCK) + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK)
-                tail = piece[-(len(_BLOCK) - 1):]
+                if count:
+                    self.lines += piece.count(b"\n")
+                    # A block's start may lie across two pieces.
+                    self.blocks += (piece.count(_BLOCK)
+                                    + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK))
+                    tail = piece[-(len(_BLOCK) - 1):]
                 if keep:
                     pieces.append(piece)
         self.sha256 = digest.hexdigest()
@@ -191,11 +194,16 @@ class Run:
         self._remove = None  # the finalizer that removes a temporary directory
 
     def _seal(self):
-        """Reads the data file and fingerprints the others, as the run left them."""
-        self._files = {}
-        for path in (self.report_path, self.data_path, self.surface_path, self.trace_path):
-            if path is not None and os.path.isfile(path):
-                self._files[path] = _Fingerprint(path, keep=path == self.data_path)
+        """Reads the data file and the results table and fingerprints the others, as the run
+        left them."""
+        paths = [p for p in self._outputs[:-1] if p is not None and os.path.isfile(p)]
+        kept = (self.data_path, self.table_path)
+        # In threads: hashing leaves the interpreter lock, and a large study's files are
+        # hundreds of MB.
+        with concurrent.futures.ThreadPoolExecutor(max(1, len(paths))) as pool:
+            prints = list(pool.map(lambda p: _Fingerprint(
+                p, keep=p in kept, count=p in (self.data_path, self.report_path)), paths))
+        self._files = dict(zip(paths, prints))
 
     def _check_record(self):
         """The run record of a complete run, its files as it lists them (VantrelError if
@@ -216,10 +224,6 @@ class Run:
         for entry in record.get("files", []):
             path = os.path.join(self.workdir, os.path.basename(entry["name"]))
             known = self._files.get(path)
-            tables = (self.table_path, self.surfaces_table_path)
-            if known is None and path in tables and os.path.isfile(path):
-                # The results table is read now; the free-surface table when first asked.
-                known = self._files[path] = _Fingerprint(path, keep=path == self.table_path)
             if known is None or (known.size, known.sha256) != (entry["size"], entry["sha256"]):
                 fail(f"{path} has changed since the run ended: it is not the file its run "
                      f"record lists")
