@@ -38,8 +38,6 @@ STEPS = {
     "read_out": "table = vantrel.read_out(os.path.join(DIR, 'big.out'))\n",
     "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'))\n",
     "read_fs, report": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), report=REPORT)\n",
-    "Run.data": "run = vantrel.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
-                "('in', 'out', 'dat', 'fs', 'trc')])\ntable = run.data\n",
 }
 
 # Time first; then the memory, traced in a second pass (tracing slows the step down): the

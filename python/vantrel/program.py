@@ -115,8 +115,8 @@ def program_message(status, stdout, stderr):
 
 
 class Console:
-    """What the console shows of a run: the sets in order, saved or not, the rejected sets
-    and the solver's error messages."""
+    """What the console shows of a run: the sets in order, saved or not, and the rejected
+    sets."""
 
     def __init__(self, stdout, stderr):
         self.numbers, self.saved, self.rejected = [], [], []
