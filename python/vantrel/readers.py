@@ -313,16 +313,57 @@ def _cut_at_end(lines, what, number):
                lines.end_line())
 
 
-def _report_block(lines, cut_last):
-    """One set's block of a report, from its line of asterisks; a SetReport, and whether each
-    of its tables ends in its fixed last row, by name."""
-    lines.expect("*****")
+def _head_pattern():
+    """The pattern of a block's head, its lines joined, from the set number to qd/kh."""
+    def field(label, integer=False):
+        return re.escape(label) + (r"(-?\d+)\n" if integer else f"({REAL})\\n")
+
+    return re.compile(
+        r"Input set no\. (-?\d+)\n(There was error in this set\.\.\.\n)?"
+        + "".join(field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
+        + r"Trace is = (on|off)\n" + "".join(field(f"{n} = ") for n in ("tc", "tg", "ti", "tf"))
+        + r"(Point F lies between (?:C & E|G & I)\.\n)?"
+        + "".join(field(f"I{k} = ") for k in range(1, 11))
+        + field("qc/kh = ") + f"(hf/h|qci/kh) = ({REAL})\\n" + f"qd/kh = ({REAL})" + r"\Z")
+
+
+_HEAD = _head_pattern()
+_HEAD_LINES = 30  # without the lines of an error and of point F
+_INTEGER_GROUPS = {2 + k for k, (name, _) in enumerate(REPORT_FIELDS) if name in INTEGER_FIELDS}
+
+
+def _head(lines):
+    """The values of a block's head, matched at once; those of a head that does not match are
+    taken line by line, which names the faulty line."""
+    at, text = lines.index, lines.lines
+    count = _HEAD_LINES + (text[at + 1:at + 2] == ["There was error in this set..."])
+    point_f = at + count - 13  # where the line on point F stands, when there is one
+    count += point_f < len(text) and text[point_f] in _POINT_F
+    match = _HEAD.match("\n".join(text[at:at + count]))
+    if match is None:
+        return _head_by_lines(lines)
+    lines.index += count
+    groups = match.groups()
+    values = [int(groups[0]), groups[1] is not None]
+    values += [int(g) if k in _INTEGER_GROUPS else float(g) for k, g in
+               enumerate(groups[2:13], start=2)]
+    values.append(groups[13] == "on")
+    values += map(float, groups[14:18])
+    values.append(_POINT_F.get((groups[18] or "").rstrip("\n"), "EG"))
+    values += map(float, groups[19:30])
+    second = float(groups[31])
+    values += [second, None] if groups[30] == "hf/h" else [None, second]
+    values.append(float(groups[32]))
+    return values
+
+
+def _head_by_lines(lines):
     number = lines.labelled("Input set no. ", integer=True)
     failed = lines.peek() == "There was error in this set..."
     if failed:
         lines.take("")
-    values = [lines.labelled(label, integer=name in INTEGER_FIELDS)
-              for name, label in REPORT_FIELDS]
+    values = [number, failed] + [lines.labelled(label, integer=name in INTEGER_FIELDS)
+                                 for name, label in REPORT_FIELDS]
     trace = lines.take("'Trace is = '")
     if trace not in ("Trace is = on", "Trace is = off"):
         lines.fail(f"expected 'Trace is = on' or 'Trace is = off', found {trace!r}")
@@ -338,7 +379,15 @@ def _report_block(lines, cut_last):
     else:
         values += [None, lines.labelled("qci/kh = ")]
     values.append(lines.labelled("qd/kh = "))
-    report = SetReport(number, failed, *values)
+    return values
+
+
+def _report_block(lines, cut_last):
+    """One set's block of a report, from its line of asterisks; a SetReport, and whether each
+    of its tables ends in its fixed last row, by name."""
+    lines.expect("*****")
+    report = SetReport(*_head(lines))
+    number = report.number
     closed = {}
     lines.skip_blank()
     if lines.peek() == "Free Surface CDE...":
