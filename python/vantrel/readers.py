@@ -37,6 +37,7 @@ REAL = r"-?(?:\d+(?:\.\d+)?(?:e[+-]\d+)?|nan|inf)"
 _REAL = re.compile(REAL + r"\Z")
 _INT = re.compile(r"-?\d+\Z")
 _ROW = re.compile(f"{REAL}   {REAL}" + r"\Z")
+_ROWS = re.compile(f"(?:{REAL}   {REAL}(?:\n{REAL}   {REAL})*)?")  # rows joined
 
 REPORT_FIELDS = [("L_h", "L/h = "), ("B_h", "B/h = "), ("L1_L", "L1/L = "), ("L1_h", "L1/h = "),
                  ("b_h", "b/h = "), ("h1_h", "h1/h = "), ("accuracy", "Accuracy = "),
@@ -76,7 +77,11 @@ class Snapshot(os.PathLike):
 
 
 class Lines:
-    """The lines of a file with a cursor, for parsers that name the line of a fault."""
+    """The lines of a file with a cursor, for parsers that name the line of a fault. The file
+    is split into lines a piece at a time, and the lines passed are dropped: memory stays near
+    the file's size."""
+
+    PIECE = 1 << 23  # bytes split into lines at a time
 
     def __init__(self, path):
         if isinstance(path, Snapshot):
@@ -87,30 +92,57 @@ class Lines:
         self.path = str(path)
         if not data.isascii():
             raise FormatError(self.path, 0, "not a text file written by vantrel")
+        self.data, self.split_to = data, 0  # the bytes, and how far they are split
         self.ends_in_feed = not data or data.endswith(b"\n")
-        self.lines = data.decode("ascii").split("\n")
-        if self.lines[-1] == "":
-            self.lines.pop()  # the line feed that ends the last line
+        self.lines, self.index, self.base = [], 0, 0  # base: the lines dropped before
+
+    def _more(self):
+        """Splits the next piece of the file into lines, dropping those passed; False at the
+        file's end."""
+        data, at = self.data, self.split_to
+        if at >= len(data):
+            return False
+        stop = data.find(b"\n", at + self.PIECE)
+        stop = len(data) if stop < 0 else stop + 1
+        piece = data[at:stop].decode("ascii").split("\n")
+        if data[stop - 1:stop] == b"\n":
+            piece.pop()  # after the line feed that ends the piece's last line
+        del self.lines[:self.index]
+        self.base += self.index
         self.index = 0
+        self.lines += piece
+        self.split_to = stop
+        return True
+
+    def need(self, count):
+        """Whether count lines from the cursor on are there (split as needed)."""
+        while len(self.lines) - self.index < count:
+            if not self._more():
+                return False
+        return True
+
+    def number(self):
+        """The number of the line last taken."""
+        return self.base + self.index
 
     def at_end(self):
-        return self.index >= len(self.lines)
+        return not self.need(1)
 
     def peek(self):
-        return None if self.at_end() else self.lines[self.index]
+        return self.lines[self.index] if self.need(1) else None
 
     def take(self, what):
-        if self.at_end():
-            self.fail(f"the file ends where {what} should follow", self.index + 1)
+        if not self.need(1):
+            self.fail(f"the file ends where {what} should follow", self.number() + 1)
         self.index += 1
         return self.lines[self.index - 1]
 
     def skip_blank(self):
-        while not self.at_end() and self.lines[self.index] == "":
+        while self.need(1) and self.lines[self.index] == "":
             self.index += 1
 
     def fail(self, message, line=None):
-        raise FormatError(self.path, self.index if line is None else line, message)
+        raise FormatError(self.path, self.number() if line is None else line, message)
 
     def unexpected(self):
         self.index += 1
@@ -119,7 +151,7 @@ class Lines:
     def cut(self):
         """Refuses a file whose last line lacks its line feed: the file was cut."""
         if not self.ends_in_feed:
-            self.fail("the last line has no line feed: the file was cut", len(self.lines))
+            self.fail("the last line has no line feed: the file was cut", self.end_line())
 
     def expect(self, text):
         line = self.take(repr(text))
@@ -146,24 +178,37 @@ class Lines:
         """The rows of a table from its fixed first row on, up to its fixed last row or the
         first other line: an n x 2 array, and whether it ends in its fixed last row."""
         first, last = fixed
-        self.expect(first)
-        start, lines, count = self.index - 1, self.lines, len(self.lines)
-        closed = False
-        while self.index < count:
-            line = lines[self.index]
-            if line == last or _ROW.match(line):
+        if self.peek() != first:
+            self.expect(first)
+        # Mostly the rows up to the next fixed last row are the table's, checked at once.
+        while True:
+            try:
+                end = self.lines.index(last, self.index + 1)
+                break
+            except ValueError:
+                if not self._more():
+                    end = None
+                    break
+        start, lines = self.index, self.lines
+        closed = end is not None and _ROWS.fullmatch("\n".join(lines[start + 1:end])) is not None
+        if closed:
+            self.index = end + 1
+        else:  # a table stopped short, or a fault: row by row
+            self.index += 1
+            while self.index < len(lines):
+                line = lines[self.index]
+                if line != last and not _ROW.match(line):
+                    break
                 self.index += 1
                 if line == last:
                     closed = True
                     break
-            else:
-                break
         words = " ".join(lines[start:self.index]).split()
         return numpy.fromiter(map(float, words), float, len(words)).reshape(-1, 2), closed
 
     def end_line(self):
         """The number of the file's last line."""
-        return len(self.lines)
+        return self.data.count(b"\n") + (not self.ends_in_feed)
 
 
 def _check_numbers(path, numbers, line_of, consecutive):
@@ -335,6 +380,7 @@ _INTEGER_GROUPS = {2 + k for k, (name, _) in enumerate(REPORT_FIELDS) if name in
 def _head(lines):
     """The values of a block's head, matched at once; those of a head that does not match are
     taken line by line, which names the faulty line."""
+    lines.need(_HEAD_LINES + 2)
     at, text = lines.index, lines.lines
     count = _HEAD_LINES + (text[at + 1:at + 2] == ["There was error in this set..."])
     point_f = at + count - 13  # where the line on point F stands, when there is one
@@ -487,7 +533,7 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
         lines.skip_blank()
         while not lines.at_end():
             # A block's line: that of the blank line before its asterisks, where it starts.
-            start = max(lines.index - 1, 1)
+            start = max(lines.number() - 1, 1)
             report, closed = _report_block(lines, cut_last)
             n = None
             if points is not None:
@@ -547,11 +593,11 @@ def _fs_tables(lines, cut_last):
             if not _INT.match(line[len("Set No. "):]):
                 lines.fail(f"bad set number: {line!r}")
             number = int(line[len("Set No. "):])
-            starts.append(max(lines.index - 2, 1))
+            starts.append(max(lines.number() - 2, 1))
             lines.expect("x/L     (1-y/h)")
         elif line == "Free Surf. W/o Int. drain...":
             number = None
-            starts.append(max(lines.index - 1, 1))
+            starts.append(max(lines.number() - 1, 1))
             lines.expect("x/L     1-y/h")
         else:
             lines.fail(f"unexpected line: {line!r}")
@@ -686,7 +732,7 @@ def read_trc(path) -> list:
             break
         lines.expect("**********")
         number = lines.labelled("Tracing on for input set no. ", integer=True)
-        starts.append(lines.index)
+        starts.append(lines.number())
         rows = []
         while not lines.at_end() and lines.peek() != "":
             fields = lines.take("").split(SEPARATOR)
