@@ -136,6 +136,25 @@ same_as_linux nothing --jobs 0 in
 same_as_linux nothing --sets 9:2 in
 same_as_linux nothing --help
 same_as_linux nothing -h
+
+# --find: the same find table and console as on Linux at several --jobs (its record names the
+# platform in its version, so it is left out); a malformed option refused alike.
+find_deck() { printf '[T 1\n3 1 0.5 1 0.5\n10 1 0.5 1 0.5\n' >find.in; }
+for jobs in 1 3; do
+  find_dir=$(mktemp -d "$scratch/case.XXXX")
+  mkdir "$find_dir/linux" "$find_dir/windows"
+  (cd "$find_dir/linux" && find_deck &&
+    "$linux" --jobs $jobs --find h1_h=0:1.75 --target hf_h=0.95 find.in >../linux.stdout) ||
+    fail "--find on Linux"
+  (cd "$find_dir/windows" && find_deck &&
+    "$wine" "$windows" --jobs $jobs --find h1_h=0:1.75 --target hf_h=0.95 find.in \
+      >../windows.stdout) || fail "--find under Windows"
+  crlf "$find_dir/linux.stdout" | cmp -s - "$find_dir/windows.stdout" ||
+    fail "--find --jobs $jobs: the console differs under Windows"
+  cmp -s "$find_dir/linux/find.find.csv" "$find_dir/windows/find.find.csv" ||
+    fail "--find --jobs $jobs: the find table differs under Windows"
+done
+same_as_linux find_deck --find L_h=300:3 --target qc_kh=0.3 find.in
 bom_inputs() {
   printf '\357\273\277[S 0.0001\n'"$quick" >bom.in
   printf "$quick" | iconv -f UTF-8 -t UTF-16 >utf16.in  # with its byte-order mark

@@ -16,6 +16,8 @@ struct FileNames {
   /// table NAME.csv, the free-surface table NAME.surfaces.csv and the run record
   /// NAME.run.json; empty without.
   std::string results_table, surfaces_table, record;
+  /// With --find, derived from the input's name: the find table NAME.find.csv.
+  std::string find_table;
   std::size_t given = 0;  // names taken from the command line, by position; the rest derived
   /// The trace file as checked with the other outputs at the start, held (and locked) until
   /// tracing is switched on; empty when it was not checked then.

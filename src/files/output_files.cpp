@@ -316,6 +316,30 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
   return true;
 }
 
+bool open_find_table(FileNames& names, Streams& streams) {
+  const Output output = {names.find_table, messages::kForFindTable, true, streams.find_table};
+  std::vector<const std::string*> taken = {&names.input};
+  CheckedOutput checked;
+  Refusal refusal;
+  if (!check(output, taken, checked, streams.out, streams.err, refusal)) {
+    refuse(output, refusal, streams.out, streams.err);
+    return false;
+  }
+  taken.push_back(&names.find_table);
+  if (!names.record.empty() && !clear_record(names.record, taken, refusal)) {
+    TextStream none;
+    refuse({names.record, messages::kForRunRecord, true, none}, refusal, streams.out, streams.err);
+    return false;
+  }
+  if (!create(output, checked, streams.err, refusal) || !open_checked(output, checked, refusal)) {
+    remove_created(&checked, 1);
+    refuse(output, refusal, streams.out, streams.err);
+    return false;
+  }
+  if (!names.record.empty()) streams.find_table.keep_digest();
+  return true;
+}
+
 bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, TextStream& err,
                      bool write_header) {
   const Output output = trace_output(names, trace_file);

@@ -6,7 +6,6 @@
 #include "streams/shortest_real.h"
 
 namespace vantrel {
-namespace {
 
 void put_real(std::string& text, double value) {
   char digits[max_shortest_text + 1];
@@ -44,8 +43,6 @@ const char* case_name(const SetResult& result) {
   }
   return "";
 }
-
-}  // namespace
 
 void SetMessages::append(const char* data, std::size_t size) {
   // Each of the solver's messages begins with two tabs; a slot's messages come in one piece.

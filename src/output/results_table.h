@@ -13,6 +13,15 @@
 
 namespace vantrel {
 
+/// The cells of the tables for programs, appended to `text`: a real in its shortest round-trip
+/// form, an integer, a text quoted with its quotes doubled (empty stays empty).
+void put_real(std::string& text, double value);
+void put_integer(std::string& text, long long value);
+void put_cell(std::string& text, std::string_view cell);
+/// The case of point F whose formulas gave `result`: CE, EG or GI; empty when tf is not a
+/// number.
+const char* case_name(const SetResult& result);
+
 /// The solver's messages of one set, as written to standard error, gathered into the text of
 /// the row's `reason`: each message on one line (its blanks and line feeds closed up), a run of
 /// the same message told once with its count.

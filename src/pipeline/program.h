@@ -33,6 +33,7 @@ struct RunControl {
   SetCounts counts;
   RunEnd ended = RunEnd::running;
   bool end_of_input = false;  // the run wrote what follows the input's last set
+  long long solves = -1;      // --find: the forward solves of every set's search; else -1
 };
 
 struct Program {

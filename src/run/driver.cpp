@@ -11,6 +11,7 @@
 #include "pipeline/set_range.h"
 #include "run/check.h"
 #include "run/describe.h"
+#include "run/find.h"
 #include "run/join.h"
 #include "run/options.h"
 #include "run/run_record.h"
@@ -123,6 +124,7 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
     return 0;
   }
   if (options.join) return join_parts(options.names, program.streams, args, VANTREL_VERSION);
+  if (options.find) return find_roots(program, options, args, VANTREL_VERSION);
   FileNames& names = program.control.names;
   names = choose_file_names(options.names);
   if (options.count_sets) return count_sets(program);

@@ -76,8 +76,9 @@ std::string run_record_json(const Program& program, const std::vector<std::strin
       .member("accepted", control.counts.accepted)
       .member("rejected", control.counts.rejected)
       .member("solved", control.counts.solved)
-      .member("failed", control.counts.failed)
-      .close_object();
+      .member("failed", control.counts.failed);
+  if (control.solves >= 0) json.member("solves", control.solves);
+  json.close_object();
   json.member("status", status).member("ended", run_end_name(control.ended));
   json.key("files").open_array();
   write_file(json, streams.report_file, "report");
@@ -86,6 +87,7 @@ std::string run_record_json(const Program& program, const std::vector<std::strin
   write_file(json, streams.trace_file, "trace");
   write_file(json, streams.results_table, "table");
   write_file(json, streams.surfaces_table, "surfaces");
+  write_file(json, streams.find_table, "find");
   json.close_array().close_object();
   return json.text() + "\n";
 }

@@ -15,7 +15,8 @@ const char* run_end_name(RunEnd end);
 
 /// The record's text of a run of `range` that ended with `status`: the program's version, the
 /// command line `args`, the input (name, size and SHA-256 of the bytes read, the whole file's
-/// for a part), the range, the counts of sets, how it ended and every file it wrote, each with
+/// for a part), the range, the counts of sets (with --find, the forward solves of the search
+/// too), how it ended and every file it wrote, each with
 /// its role, size and SHA-256.
 std::string run_record_json(const Program& program, const std::vector<std::string>& args,
                             const SetRange& range, int status, const std::string& version);

@@ -17,6 +17,7 @@ struct Streams {
   TextStream surface_file;
   TextStream results_table;   // with --tables: a row per set (NAME.csv)
   TextStream surfaces_table;  // with --tables: the free-surface rows in long form
+  TextStream find_table;      // with --find: the roots of every set (NAME.find.csv)
   InputFile input_file;
   TextStream out;  // standard output: progress, rejections, open failures
   TextStream err;  // standard error: solver warnings and errors

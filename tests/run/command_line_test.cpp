@@ -61,11 +61,21 @@ TEST_F(CommandLine, DescribeWritesNoFile) {
                       "\"min_included\": false, \"max\": null, \"max_included\": true, "
                       "\"max_expression\": \"L_h - L1_h\", "),
             std::string::npos);
-  // The tables' columns last, each list on one line.
+  // The units before the tables, a unit or a physical value a line.
+  EXPECT_NE(json.find("\n    {\"quantity\": \"length\", \"name\": \"ft\", \"label\": \"ft\", "
+                      "\"factor\": 0.3048, \"system\": \"ft\", \"pint\": \"foot\"},\n"),
+            std::string::npos);
+  EXPECT_NE(json.find("\n    {\"name\": \"qc\", \"quantity\": \"discharge\", \"ratio\": "
+                      "\"qc_kh\", \"over\": [\"k\", \"h\"], "),
+            std::string::npos);
+  // The tables' columns last, each list on one line; the find table's with its placeholders.
   EXPECT_NE(json.find("\n  \"tables\": {\n    \"results\": [\"set\", \"line\", \"L_h\", "),
             std::string::npos);
   const std::string end =
-      "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"]\n  }\n}\n";
+      "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"],\n    \"find\": "
+      "[\"set\", \"line\", \"kind\", \"RATIO\", \"RATIO_end\", \"RATIO_low\", \"RATIO_high\", "
+      "\"resolved\", \"error\", \"RESULT\", \"OTHER_RESULTS\", \"case\", \"passes\", \"note\"]\n  "
+      "}\n}\n";
   EXPECT_EQ(json.substr(json.size() - end.size()), end);
   EXPECT_EQ(read("stderr.txt"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);

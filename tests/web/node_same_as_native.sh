@@ -144,6 +144,30 @@ tables() {
 }
 tables
 
+# --find: the same find table, console and status under node at several --jobs, and the same
+# record but for the platform in its version; a malformed option refused alike.
+find_deck() { printf '[T 1\n3 1 0.5 1 0.5\n10 1 0.5 1 0.5\n' >find.in; }
+find_runs() {
+  local dir build program jobs
+  dir=$(mktemp -d "$scratch/case.XXXX")
+  for jobs in 1 3; do
+    for build in native node; do
+      program=$native
+      [ $build = native ] || program=$scratch/vantrel-node
+      mkdir -p "$dir/$build.$jobs"
+      (cd "$dir/$build.$jobs" && find_deck &&
+        { "$program" --jobs $jobs --find h1_h=0:1.75 --target hf_h=0.95 find.in \
+          >stdout.txt 2>stderr.txt; echo $? >status; } &&
+        grep -v -e '"version":' -e '"--jobs"' -e '"[13]",' find.run.json >record.txt &&
+        rm find.run.json) || fail "--find under $build"
+    done
+    diff -r "$dir/native.$jobs" "$dir/node.$jobs" >/dev/null || fail "--find --jobs $jobs differs"
+  done
+  diff -r "$dir/native.1" "$dir/native.3" >/dev/null || fail "--find differs between --jobs"
+}
+find_runs
+same find_deck --find L_h=300:3 --target qc_kh=0.3 find.in
+
 # --describe: the same object under node but for the platform in its version, and valid JSON;
 # so are the lines of --check.
 describe_node=$("$scratch/vantrel-node" --describe)
