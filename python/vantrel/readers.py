@@ -605,7 +605,8 @@ def _fs_tables(lines, cut_last):
         if not closed and lines.at_end() and (number is None or not cut_last):
             what = "a comparison table" if number is None else "the profile"
             _cut_at_end(lines, what, "unnamed" if number is None else number)
-        if not lines.at_end() and lines.peek() != "":
+        # A blank line follows a table, or, with the profiles switched off, the next comparison.
+        if not lines.at_end() and lines.peek() not in ("", "Free Surf. W/o Int. drain..."):
             lines.index += 1
             lines.fail(f"not a row of two numbers: {lines.lines[lines.index - 1]!r}")
         if not closed and number is None and not lines.at_end():
