@@ -2,7 +2,6 @@
 files, tables and record of a local run."""
 
 import itertools
-import json
 import math
 import os
 import shutil
@@ -89,15 +88,9 @@ def _on_cluster(error, what):
     return kind(f"{what} failed on the cluster: {type(error).__name__}: {error}")
 
 
-def _record(result):
-    """How a chunk's run record says it ended, or None without one."""
-    for name, data in result["files"].items():
-        if name.endswith(".run.json"):
-            try:
-                return json.loads(data).get("ended")
-            except ValueError:
-                return None
-    return None
+def _recorded(result):
+    """Whether a chunk wrote a run record: it ran its sets, or ended them early with one."""
+    return any(name.endswith(".run.json") for name in result["files"])
 
 
 def _join(used, where, binary):
@@ -220,6 +213,6 @@ def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
     stderr = b"".join(r["stderr"] for r in used)
     # A chunk that ended with status 1 before writing a record (its files could not be
     # opened, as the whole run's could not) leaves nothing to join.
-    if used[-1]["status"] == 0 or _record(used[-1]) is not None:
+    if used[-1]["status"] == 0 or _recorded(used[-1]):
         _join(used, where, binary)
     return check(where.run(used[-1]["status"], stdout, stderr))
