@@ -12,7 +12,8 @@ RUNS, default 3):
    line gives: from the click on Run study to the frame that shows the chart and the table,
    which come from the parts' tables; the join of the files for the downloads follows. They are
    run in turn, RUNS times, so that a change in the machine's load falls on each.
-   Each set of Chromium flags given after `--flags` (separated by `,`; `-` for none) is a page
+   Each set of Chromium flags given after `--flags` (separated by `,`; `-` for none;
+   `workers=K` makes the page see K hardware threads, so that it starts K workers) is a page
    of its own in the same rounds, to find what makes the page's workers slower.
 usage: bench/web_speed.py NATIVE_VANTREL WEB_DIR [RUNS [SETS]] [--flags F1,F2 ...]"""
 import os
@@ -120,7 +121,12 @@ def main(work):
     drivers = []
     try:
         for k, flags in enumerate(flag_sets):
-            driver = start_chromium(work / f"profile{k}", downloads, flags)
+            driver = start_chromium(work / f"profile{k}", downloads,
+                                    [f for f in flags if not f.startswith("workers=")])
+            for flag in flags:
+                if flag.startswith("workers="):
+                    driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride",
+                                           {"hardwareConcurrency": int(flag[8:])})
             driver.page_url = (web / "index.html").as_uri()
             drivers.append(driver)
         times = {"native": [], "native, no tables": [], "node": [], "node join": []}
@@ -129,8 +135,9 @@ def main(work):
         workers = None
         for round_ in range(runs):
             for k, driver in enumerate(drivers):
-                page, workers = page_study(driver, sets // 4)
+                page, used = page_study(driver, sets // 4)
                 times[k].append(page)
+                workers = workers or used  # the comparisons run on the first page's count
                 if round_ == 0 and k == 0:
                     (work / "study.in").write_text(page_deck(driver, downloads))
             joined = work / "joined"
@@ -156,7 +163,7 @@ def main(work):
           f"--tables {native_study:.3f} s, without --tables {plain:.3f} s")
     for k, flags in enumerate(flag_sets):
         page = statistics.median(times[k])
-        print(f"Chromium on {workers} workers {' '.join(flags) or '(default flags)'}: "
+        print(f"Chromium {' '.join(flags) or '(default flags)'}: "
               f"{page:.3f} s, page / node {page / node:.2f}, page / native without --tables "
               f"{page / plain:.2f}, ratio {page / native_study:.2f}")
 
