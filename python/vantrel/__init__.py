@@ -10,6 +10,7 @@ from .readers import (FormatError, SetReport, Surface, Trace, read_dat, read_fs,
 from .program import (ExecutableNotFound, Run, RunTimeout, VantrelError, VantrelWarning,
                       find_binary, open_run)
 from .runner import run
+from .find import find
 from .distributed import run_distributed
 from .plots import design_chart, plot_surfaces, surface_figure
 
@@ -18,5 +19,5 @@ __all__ = ["Deck", "Distribution", "LogUniform", "Normal", "Uniform", "sample", 
            "FormatError", "SetReport", "Surface", "Trace", "read_dat", "read_fs", "read_out",
            "read_trc", "report_frame", "surface_frame", "ExecutableNotFound", "Run", "RunTimeout",
            "VantrelError", "VantrelWarning",
-           "find_binary", "open_run", "run", "run_distributed", "design_chart", "plot_surfaces",
-           "surface_figure"]
+           "find", "find_binary", "open_run", "run", "run_distributed", "design_chart",
+           "plot_surfaces", "surface_figure"]

@@ -564,10 +564,11 @@ class Place:
 
     The program runs in cwd with names relative to it (args), so its messages name the files
     the same way wherever it runs. paths are the input and the four outputs; deck is the
-    input file as the program reads it (Deck.read, with vantrel --check of binary).
+    input file as the program reads it (Deck.read, with vantrel --check of binary); also
+    names more outputs of the run, by their ends (".find.csv").
     """
 
-    def __init__(self, deck_or_path, workdir, name, keep, binary=None):
+    def __init__(self, deck_or_path, workdir, name, keep, binary=None, also=()):
         self.temporary = None  # a directory of the run's own, to remove with it
         if isinstance(deck_or_path, (str, os.PathLike)):
             input_path = os.path.abspath(os.fspath(deck_or_path))
@@ -603,7 +604,7 @@ class Place:
                                   f"{entry['message']}", VantrelWarning, stacklevel=5)
             self.paths = [input_path] + [os.path.join(cwd, o) for o in outputs]
             stem = os.path.splitext(self.paths[1])[0]
-            self.outputs = self.paths[1:] + [stem + e for e in TABLES]
+            self.outputs = self.paths[1:] + [stem + e for e in TABLES + tuple(also)]
             _remove_outputs(self.outputs, input_path)
         except BaseException:
             self.release(failed=True)
@@ -635,11 +636,11 @@ class Place:
 
 
 @contextlib.contextmanager
-def place(deck_or_path, workdir, name, keep=False, binary=None):
+def place(deck_or_path, workdir, name, keep=False, binary=None, also=()):
     """A Place held for the run in the with block. An exception there (Ctrl-C, a SIGTERM
     turned into one, a lost connection) sets the run's files aside: they are no finished
     run's."""
-    where = Place(deck_or_path, workdir, name, keep, binary)
+    where = Place(deck_or_path, workdir, name, keep, binary, also)
     try:
         yield where
     except VantrelError:

@@ -125,6 +125,8 @@ class Description:
         self.letters = {s.letter: s for s in self.settings.values()}
         self.defaults = {name: s.default for name, s in self.settings.items()}
         self.ratios = [Ratio(e) for e in sorted(described["ratios"], key=lambda e: e["order"])]
+        # The units and physical values (vantrel.units); a program from before them has none.
+        self.units, self.physical = described.get("units", []), described.get("physical", [])
         names = tuple(r.name for r in self.ratios)
         if names != RATIOS:
             raise ValueError(f"the values of a set are {', '.join(names)}, where the package "

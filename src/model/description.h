@@ -185,6 +185,62 @@ inline constexpr std::array<ResultDescription, 18> result_descriptions = {{
     {"I10", "I10", "integral", &SetResult::I10, "integral of t/d(t) from tg to ti (G to I)"},
 }};
 
+/// A unit of a physical quantity that the clients take and show: a value in it times `factor`
+/// is the value in the quantity's base unit, its first here. Units of one `system` form
+/// dimensionless ratios as written (ft, ft/day and ft3/day/ft give q/kh without conversion).
+struct UnitDescription {
+  const char* quantity;  // "length", "conductivity" or "discharge"
+  const char* name;      // as the clients take it
+  const char* label;
+  double factor;       // exact in decimal: 1 ft is 0.3048 m, 1 cm/h 0.24 m/day
+  const char* system;  // or null
+  const char* pint;    // the same unit in the notation of the pint library
+};
+
+inline constexpr std::array<UnitDescription, 7> unit_descriptions = {{
+    {"length", "m", "m", 1, "m", "meter"},
+    {"length", "ft", "ft", 0.3048, "ft", "foot"},
+    {"conductivity", "m/day", "m/day", 1, "m", "meter / day"},
+    {"conductivity", "cm/h", "cm/h", 0.24, nullptr, "centimeter / hour"},
+    {"conductivity", "ft/day", "ft/day", 0.3048, "ft", "foot / day"},
+    // Per length of drain: m3/day per metre is m2/day.
+    {"discharge", "m3/day/m", "m3/day per m of drain", 1, "m", "meter ** 2 / day"},
+    {"discharge", "ft3/day/ft", "ft3/day per ft of drain", 0.09290304, "ft", "foot ** 2 / day"},
+}};
+
+/// A physical value behind a ratio or a result: the ratio times the values named in `over`
+/// (left to right) is the value, and the value divided by their product the ratio. h and k
+/// are the scales themselves (no ratio).
+struct PhysicalDescription {
+  const char* name;
+  const char* quantity;             // of unit_descriptions
+  const char* ratio;                // a ratio or result name, or null
+  std::array<const char*, 2> over;  // null where unused
+  const char* meaning;
+};
+
+inline constexpr std::array<PhysicalDescription, 11> physical_descriptions = {{
+    {"h",
+     "length",
+     nullptr,
+     {nullptr, nullptr},
+     "the length that L/h, B/h, b/h and h1/h divide by"},
+    {"L", "length", "L_h", {"h", nullptr}, "L/h times h"},
+    {"B", "length", "B_h", {"h", nullptr}, "B/h times h"},
+    {"L1", "length", "L1_L", {"L", nullptr}, "L1/L times L"},
+    {"b", "length", "b_h", {"h", nullptr}, "b/h times h"},
+    {"h1", "length", "h1_h", {"h", nullptr}, "h1/h times h"},
+    {"k",
+     "conductivity",
+     nullptr,
+     {nullptr, nullptr},
+     "the hydraulic conductivity that the discharges are divided by, with h"},
+    {"qc", "discharge", "qc_kh", {"k", "h"}, "qc/kh times k*h, per length of drain"},
+    {"qci", "discharge", "qci_kh", {"k", "h"}, "qci/kh times k*h, per length of drain"},
+    {"hf", "length", "hf_h", {"h", nullptr}, "hf/h times h"},
+    {"qd", "discharge", "qd_kh", {"k", "h"}, "qd/kh times k*h, per length of drain"},
+}};
+
 /// The columns of the results table (--tables, NAME.csv), a row per accepted set: its number,
 /// the input line of its first number, the ratios and L1/h, the settings it was solved with,
 /// the case of point F (CE, EG or GI), the passes, whether it failed and why, then the

@@ -94,6 +94,35 @@ void write_results(JsonWriter& json) {
   json.close_array();
 }
 
+/// The units of the physical values, and how each value turns into its ratio.
+void write_units(JsonWriter& json) {
+  json.key("units").open_array();
+  for (const UnitDescription& unit : unit_descriptions) {
+    json.open_object()
+        .member("quantity", unit.quantity)
+        .member("name", unit.name)
+        .member("label", unit.label)
+        .member("factor", unit.factor)
+        .member("system", unit.system)
+        .member("pint", unit.pint)
+        .close_object();
+  }
+  json.close_array().key("physical").open_array();
+  for (const PhysicalDescription& physical : physical_descriptions) {
+    json.open_object()
+        .member("name", physical.name)
+        .member("quantity", physical.quantity)
+        .member("ratio", physical.ratio)
+        .key("over")
+        .open_array();
+    for (const char* scale : physical.over) {
+      if (scale != nullptr) json.value(scale);
+    }
+    json.close_array().member("meaning", physical.meaning).close_object();
+  }
+  json.close_array();
+}
+
 /// The columns of the tables that --tables and --find write.
 void write_tables(JsonWriter& json) {
   json.key("tables").open_object().key("results").open_array();
@@ -119,6 +148,7 @@ std::string description_json(const std::string& version) {
   write_ratios(json);
   write_derived(json);
   write_results(json);
+  write_units(json);
   write_tables(json);
   json.close_object();
   return json.text() + "\n";

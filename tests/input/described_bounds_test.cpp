@@ -1,6 +1,7 @@
 // The reader's verdict on every bound that --describe gives, and on the doubles beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -111,6 +112,34 @@ TEST(DescribedBounds, SettingsAreAppliedAsDescribed) {
       EXPECT_EQ(reading.clamped, setting.outside == OutOfRange::clamp && got != v) << deck;
       EXPECT_EQ(reading.accepted, std::fabs(v) <= limit) << deck;
     }
+  }
+}
+
+// The clients turn a physical value into its ratio by the names these tables give: each must be
+// one the description knows, the scales named before their use, each quantity's base unit first.
+TEST(DescribedUnits, EveryNameIsKnownAndEveryQuantityHasItsBaseFirst) {
+  std::vector<std::string> known, scales;
+  for (const RatioDescription& ratio : ratio_descriptions) known.push_back(ratio.name);
+  for (const ResultDescription& result : result_descriptions) known.push_back(result.name);
+  auto has = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  std::vector<std::string> quantities;
+  for (const UnitDescription& unit : unit_descriptions) {
+    if (!has(quantities, unit.quantity)) {
+      EXPECT_EQ(unit.factor, 1) << unit.name;
+      quantities.push_back(unit.quantity);
+    }
+    EXPECT_GT(unit.factor, 0) << unit.name;
+  }
+  for (const PhysicalDescription& physical : physical_descriptions) {
+    EXPECT_TRUE(has(quantities, physical.quantity)) << physical.name;
+    EXPECT_TRUE(physical.ratio == nullptr || has(known, physical.ratio)) << physical.name;
+    EXPECT_EQ(physical.ratio == nullptr, physical.over[0] == nullptr) << physical.name;
+    for (const char* scale : physical.over) {
+      EXPECT_TRUE(scale == nullptr || has(scales, scale)) << physical.name << " over " << scale;
+    }
+    scales.push_back(physical.name);
   }
 }
 

@@ -61,6 +61,13 @@ TEST_F(CommandLine, DescribeWritesNoFile) {
                       "\"min_included\": false, \"max\": null, \"max_included\": true, "
                       "\"max_expression\": \"L_h - L1_h\", "),
             std::string::npos);
+  // The units before the tables, a unit or a physical value a line.
+  EXPECT_NE(json.find("\n    {\"quantity\": \"length\", \"name\": \"ft\", \"label\": \"ft\", "
+                      "\"factor\": 0.3048, \"system\": \"ft\", \"pint\": \"foot\"},\n"),
+            std::string::npos);
+  EXPECT_NE(json.find("\n    {\"name\": \"qc\", \"quantity\": \"discharge\", \"ratio\": "
+                      "\"qc_kh\", \"over\": [\"k\", \"h\"], "),
+            std::string::npos);
   // The tables' columns last, each list on one line; the find table's with its placeholders.
   EXPECT_NE(json.find("\n  \"tables\": {\n    \"results\": [\"set\", \"line\", \"L_h\", "),
             std::string::npos);
