@@ -249,7 +249,7 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
         table.insert(0, "_case", table["line"].map(lines))
         frames.append(table)
     found = pandas.concat(frames).sort_values("_case", kind="stable").reset_index(drop=True)
-    found["jitter"] = _jitter(found, question, settings, jobs, binary, described)
+    found["jitter"] = _jitter(found, question, settings, jobs, binary, timeout, described)
     return _frame(found, question, rows, index, own)
 
 
@@ -272,7 +272,7 @@ def jittery(values):
     return bool(second.max() > printed_unit(numpy.abs(values).max()))
 
 
-def _jitter(found, question, settings, jobs, binary, described):
+def _jitter(found, question, settings, jobs, binary, timeout, described):
     """For each root, interval start or jump, whether the target's result jitters between its
     neighbouring values of the unknown, solved at the search's settings; NA where no line of
     neighbours could be solved (a neighbour out of bounds or failed, a row without a value)."""
@@ -295,7 +295,7 @@ def _jitter(found, question, settings, jobs, binary, described):
     flags = pandas.array([pandas.NA] * len(found), dtype="boolean")
     if not lines:
         return flags
-    with run(deck, jobs=jobs, binary=binary, progress=False) as solved:
+    with run(deck, jobs=jobs, binary=binary, timeout=timeout, progress=False) as solved:
         data = solved.data
     results, failed = data[question.result].to_numpy(), data["failed"].to_numpy()
     for row, first in lines.items():

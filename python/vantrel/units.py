@@ -128,12 +128,15 @@ class Units:
 
     def _quotient(self, value, over):
         """value over the product of over (left to right)."""
-        index = 0 if self._as_written([value, *over]) else None
-        product = None
-        for v in over:
-            term = v[0] if index == 0 else v[0] * v[2]
-            product = term if product is None else product * term
-        return (value[0] if index == 0 else value[0] * value[2]) / product
+        as_written = self._as_written([value, *over])
+
+        def plain(v):
+            return v[0] if as_written else v[0] * v[2]
+
+        product = plain(over[0])
+        for v in over[1:]:
+            product = product * plain(v)
+        return plain(value) / product
 
     def _times(self, ratio, over, name, unit):
         """ratio times the product of over (left to right), as a value of name in unit."""
@@ -149,12 +152,28 @@ class Units:
         return (value / target[2],) + target[1:]
 
     def to_ratios(self, values, units=None):
-        """The ratios and results of the physical values among values (by name), beside the
-        ratios given as they are.
+        """The ratios and results of physical values.
 
-        values maps names to numbers (ratios, results, or magnitudes in units[name]), to
-        (magnitude, unit) pairs or to pint quantities; magnitudes may be arrays. A ratio given
-        both ways is refused. Returns a dict by ratio or result name.
+        Parameters
+        ----------
+        values : dict
+            By name: ratios and results as numbers (kept as they are), physical values (h, L,
+            B, L1, b, h1, k, qc, qci, hf, qd) as (magnitude, unit) pairs, pint quantities or
+            magnitudes in units[name]; magnitudes may be arrays.
+        units : dict, optional
+            The unit of a physical value given as a plain magnitude.
+
+        Returns
+        -------
+        dict
+            By ratio or result name: those given, and those of the physical values (L gives
+            L_h with h; L1 gives L1_L with L, or with L_h and h).
+
+        Raises
+        ------
+        ValueError
+            A value without a unit, a unit unknown or of another quantity, a value whose
+            scales are missing (L without h), a ratio given both ways.
         """
         units = units or {}
         given = {n: self._value(n, v, units.get(n)) for n, v in values.items()
@@ -177,15 +196,27 @@ class Units:
         return ratios
 
     def from_ratios(self, ratios, scales, units=None):
-        """The physical values of ratios and results (a dict by name, values numbers or
-        arrays), given the scales (h, and k for the discharges, as for to_ratios).
+        """The physical values of ratios and results.
 
-        units names the unit of a value shown (hf: 'ft'); by default the unit of h's system
-        (m or ft) for each quantity. Returns a dict by physical name of (magnitude, unit).
+        Parameters
+        ----------
+        ratios : dict
+            Ratios and results by name, numbers or arrays.
+        scales : dict
+            h, and k for the discharges, as for to_ratios (a length such as L may be given
+            too, for L1 from L1_L).
+        units : dict, optional
+            The unit of a value shown (hf: 'ft'); by default the unit of h's system (m or ft)
+            for each quantity, else its base unit.
+
+        Returns
+        -------
+        dict
+            By physical name, (magnitude, unit) for each value whose ratio and scales are
+            given.
         """
         units = units or {}
-        known = {n: self._value(n, v, units.get(n) if not isinstance(v, tuple) else None)
-                 for n, v in scales.items()}
+        known = {n: self._value(n, v, units.get(n)) for n, v in scales.items()}
         system = known["h"][3] if "h" in known else None
         out = {}
         for name, entry in self.physical.items():
