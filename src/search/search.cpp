@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,8 +162,8 @@ struct Bracket {
 };
 
 /// Consecutive changes of sign that the result's error makes one root: the lowest and highest
-/// brackets (the same one while only one is known), its estimated error and the coarse bracket
-/// it was found in.
+/// brackets (one while only one is known), its estimated error and the width and the results'
+/// difference of the sample bracket it was found in.
 struct Group {
   std::vector<Bracket> ends;  // one, or the lowest and the highest
   double error = 0;
@@ -221,16 +222,26 @@ class Searcher {
   ParallelFor& parallel_;
 };
 
+/// v divided by 10 to the k in decimal: its shortest text with the exponent lowered, read back.
+double tenths(double v, int k) {
+  std::string text = shortest_real(v);
+  int exponent = 0;
+  const std::size_t e = text.find('e');
+  if (e != std::string::npos) {
+    exponent = std::atoi(text.c_str() + e + 1);
+    text.resize(e);
+  }
+  return std::strtod((text + "e" + std::to_string(exponent - k)).c_str(), nullptr);
+}
+
 Settings finer(const Settings& s, int steps) {
   Settings f = s;
-  double tenfold = 1;  // exact: 10 to the steps
   for (int i = 0; i < steps; ++i) {
     f.points = std::min(30000, f.points * 4);
     f.max_main_iterations = std::min(10000, f.max_main_iterations * 2);
-    tenfold *= 10;
   }
-  f.accuracy = std::max(1e-14, s.accuracy / tenfold);
-  f.seepage_accuracy = std::max(1e-14, s.seepage_accuracy / tenfold);
+  f.accuracy = std::max(1e-14, tenths(s.accuracy, steps));
+  f.seepage_accuracy = std::max(1e-14, tenths(s.seepage_accuracy, steps));
   return f;
 }
 
@@ -255,6 +266,7 @@ class Pass {
   }
 
   bool all_resolved = true;
+  int roots = 0;  // rows of roots and intervals
   long long samples = 0, failed = 0;
   std::string failure;
 
@@ -364,6 +376,17 @@ class Pass {
       group.coarse_width = scale_.u(coarse_[k].second.x) - scale_.u(coarse_[k].first.x);
       group.coarse_gap =
           std::fabs(searcher_.value(coarse_[k].second) - searcher_.value(coarse_[k].first));
+      // The points at the set's settings narrow the bracket already, and show the crossings
+      // that the samples step over.
+      if (group.ends[0].lo.x == group.ends[0].hi.x) continue;
+      std::vector<const Point*> seq = {&coarse_[k].first};
+      for (int j = 0; j < kErrorPoints; ++j) {
+        if (own[j].ok) seq.push_back(&own[j]);
+      }
+      seq.push_back(&coarse_[k].second);
+      const std::vector<std::pair<Point, Point>> found = changes(seq);
+      group.ends = {Bracket{found.front().first, found.front().second}};
+      if (found.size() > 1) group.ends.push_back({found.back().first, found.back().second});
     }
   }
 
@@ -635,6 +658,7 @@ class Pass {
                      [](const Found& x, const Found& y) { return x.low < y.low; });
     for (const Found& row : out) {
       if (row.kind != FoundKind::jump && !row.resolved) all_resolved = false;
+      if (row.kind != FoundKind::jump) ++roots;
     }
     if (out.empty()) out.push_back(none());
     return out;
@@ -741,7 +765,7 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
     if (!question.refine) break;
     const char* stop = nullptr;
     if (pass.all_resolved) {
-      stop = "every root resolved";
+      stop = pass.roots > 0 ? "every root resolved" : "no root left to resolve";
     } else if (finest(at)) {
       stop = "the finest settings reached";
     } else if (step == kRefinements) {
