@@ -722,6 +722,7 @@ class Page(unittest.TestCase):
         status = self.find_design({"unknown": "L_h", "result": "qc_kh", "from": "3", "to": "300",
                                    "target": "0.3", **fixed})
         self.assertRegex(status, r"^1 root: L/h = 18\.43")
+        self.assertEqual(self.find("#design-status").get_attribute("role"), "status")
         files = self.downloads_in("design-downloads")
         command = self.text("design-command").split()
         self.assertEqual(command, ["vantrel", "--find", "L_h=3:300", "--target", "qc_kh=0.3",

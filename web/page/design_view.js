@@ -1,15 +1,16 @@
 // Design: the value of one ratio at which a result meets a target, the other ratios and the
 // settings fixed, in ratios or in units. The engine's own search (--find) runs in one worker, as
-// the page's engine solves one set at a time; the result's curve over the range, from forward
-// solves at the points the search samples, runs at the same time on the other workers.
+// the page's engine solves one set at a time; the result's curve over the range, forward solves
+// at 41 points spaced as the search spaces its samples, runs at the same time on the others.
 import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines, toFragment }
   from "./deck.js";
 import { addDeckFields, addField, checkForm, checkedOnChange, fillFields, showErrors, staleMarker }
   from "./fields.js";
 import { fieldChecks } from "./check.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
-import { readData } from "./results.js";
-import { joinParts, nextFrame, rangeEnd } from "./study_view.js";
+import { readTable } from "./results.js";
+import { runSplit } from "./split_run.js";
+import { nextFrame } from "./study_view.js";
 import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
@@ -33,40 +34,6 @@ export function samplePoints(low, high) {
     else points.push(low + (high - low) * t);
   }
   return { points, log };
-}
-
-/** The rows of a CSV text as the program writes it (a cell with a comma in double quotes). */
-export function readCsv(text) {
-  const rows = [];
-  for (const line of text.split("\n")) {
-    if (line === "") continue;
-    const cells = [];
-    let at = 0;
-    while (at <= line.length) {
-      if (line[at] === '"') {
-        let cell = "";
-        at++;
-        while (at < line.length) {
-          if (line[at] === '"' && line[at + 1] === '"') {
-            cell += '"';
-            at += 2;
-          } else if (line[at] === '"') {
-            at++;
-            break;
-          } else cell += line[at++];
-        }
-        cells.push(cell);
-        at++;  // the comma
-      } else {
-        const end = line.indexOf(",", at);
-        cells.push(line.slice(at, end < 0 ? line.length : end));
-        at = end < 0 ? line.length + 1 : end + 1;
-      }
-    }
-    rows.push(cells);
-  }
-  const [header = [], ...body] = rows;
-  return body.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
 }
 
 /** A physical value as the page shows it: six significant digits. */
@@ -263,8 +230,9 @@ export function setUpDesignView() {
         status.textContent = stderr;
         return;
       }
-      const rows = readCsv(bytesText(found.files[`${name}.find.csv`] ?? new Uint8Array(0)));
-      const shown = { values, q, rows, curve, log, name, deck, args, found };
+      const rows = readTable(bytesText(found.files[`${name}.find.csv`] ?? new Uint8Array(0)));
+      const shown = { values, q, rows, curve, log, name, deck, args, found,
+        sampled: points.length, outside: points.length - samples.length };
       show(shown);
       stale.solved(values);
       await nextFrame();
@@ -295,46 +263,35 @@ export function setUpDesignView() {
 }
 
 /**
- * The result at each sample, solved forward on the workers the search leaves free, each a
- * --sets range of one deck: [{x, y, yText}] of the sets that were solved.
+ * The result at each sample, solved forward on the workers the search leaves free (the sets of
+ * one deck split among them): [{x, y, yText, set}] of the sets that were solved.
  */
 async function sampleCurve(job, samples, values, q) {
   if (samples.length === 0) return [];
   // Only the results are wanted: no trace, no tables.
   const deck = textBytes(`${settingLines({ ...values, T: "0", F: "0", W: "0" })}` +
     samples.map((s) => setLine(s.texts)).join(""));
-  const workers = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, samples.length));
-  const parts = [];
-  let next = 1;
-  const lane = async () => {
-    while (next <= samples.length && !job.stopped) {
-      const k = parts.length;
-      parts.push(null);
-      const last = rangeEnd(next, samples.length, workers);
-      const range = last === samples.length ? `${next}:` : `${next}:${last}`;
-      next = last + 1;
-      const run = runProgram(["--jobs", "1", "--sets", range, "samples.in"], { "samples.in": deck });
-      job.runs.push(run);
-      parts[k] = await run.promise;
-    }
-  };
-  await Promise.all(Array.from({ length: workers }, lane));
-  const joined = joinParts(parts.filter(Boolean));
-  const rows = readData(bytesText(joined.files["samples.dat"] ?? new Uint8Array(0)));
-  return rows.filter((row) => !row.failed && Number.isFinite(row.values[q.result])).map((row) => ({
-    x: samples[row.set - 1].x, y: row.values[q.result], yText: row.texts[q.result], set: row.set,
-  }));
+  const run = runSplit("samples.in", deck, samples.length, Math.max(1, (navigator.hardwareConcurrency || 2) - 1));
+  job.runs.push(run);
+  const { files } = await run.promise;
+  return readTable(bytesText(files["samples.csv"] ?? new Uint8Array(0)))
+    .filter((row) => row.failed === "0" && Number.isFinite(Number(row[q.result])))
+    .map((row) => ({ x: samples[row.set - 1].x, y: Number(row[q.result]), yText: row[q.result], set: Number(row.set) }));
 }
 
 /** The status line: what was found, announced. */
 function summary(rows, q) {
-  const found = rows.filter((r) => r.kind === "root" || r.kind === "interval");
-  const jumps = rows.filter((r) => r.kind === "jump").length;
-  const at = found.map((r) => (r.kind === "root" ? `${label(q.unknown)} = ${r[q.unknown]}`
-    : `${label(q.unknown)} from ${r[q.unknown]} to ${r[`${q.unknown}_end`]}`));
-  const count = found.length === 0 ? "No root" : `${found.length} root${found.length > 1 ? "s" : ""}`;
-  return `${count}${at.length ? `: ${at.join("; ")}` : ""}${jumps ? `; ${jumps} jump${jumps > 1 ? "s" : ""}` : ""}` +
-    (found.length === 0 && rows[0]?.note ? ` (${rows[0].note})` : "");
+  const u = label(q.unknown);
+  const counted = (kind, noun) => {
+    const n = rows.filter((r) => r.kind === kind).length;
+    return n ? `${n} ${noun}${n > 1 ? "s" : ""}` : "";
+  };
+  const counts = [counted("root", "root"), counted("interval", "interval"), counted("jump", "jump")]
+    .filter(Boolean);
+  const at = rows.filter((r) => r.kind === "root" || r.kind === "interval").map((r) =>
+    (r.kind === "root" ? `${u} = ${r[q.unknown]}` : `${u} from ${r[q.unknown]} to ${r[`${q.unknown}_end`]}`));
+  if (counts.length === 0) return `No root${rows[0]?.note ? ` (${rows[0].note})` : ""}`;
+  return `${counts.join(", ")}${at.length ? `: ${at.join("; ")}` : ""}`;
 }
 
 function cellNode(tag, text, attributes = {}) {
@@ -390,7 +347,7 @@ function showTable({ values, q, rows }) {
 }
 
 /** The result against the unknown from the samples, the target as a line, each root marked. */
-function drawChart({ q, rows, curve, log, name }) {
+function drawChart({ q, rows, curve, log, name, sampled, outside }) {
   const chart = document.getElementById("design-chart");
   if (curve.length === 0) {
     replaceChart(chart, cellNode("p", "No sample of the range was solved; nothing to draw.", { class: "error" }));
@@ -415,7 +372,9 @@ function drawChart({ q, rows, curve, log, name }) {
   const more = rows.filter((r) => r.kind !== "none").length - marked.length;
   showChart(chart, {
     title: `${label(q.result)} against ${label(q.unknown)}`,
-    note: more > 0 ? `${more} more in the table` : "",
+    note: [outside ? `${outside} of ${sampled} samples outside the reader's bounds` : "",
+      sampled - outside - curve.length ? `${sampled - outside - curve.length} failed` : "",
+      more > 0 ? `${more} more rows in the table` : ""].filter(Boolean).join("; "),
     xLabel: label(q.unknown), yLabel: label(q.result), logX: log, series,
     fileBase: `${name}_chart`, dataTable: true,
   });
