@@ -57,7 +57,8 @@ def main(work):
                 node.append(time.perf_counter() - start)
             p, n = statistics.median(page), statistics.median(node)
             print(f"{title}: page {p:.3f} s, node {n:.3f} s, page / node {p / n:.2f}"
-                  f" (page {min(page):.3f} to {max(page):.3f}, node {min(node):.3f} to {max(node):.3f})")
+                  f" (page {min(page):.3f} to {max(page):.3f},"
+                  f" node {min(node):.3f} to {max(node):.3f})")
     finally:
         driver.quit()
     print(f"load: {os.getloadavg()}")
