@@ -6,7 +6,8 @@ The page's time is its status line's: from the click on Find to the frame that s
 the table and the chart (the curve's 41 forward solves on the other workers included); the
 node form's is the whole process `node vantrel.js --jobs 1 --find ...` of the page's command
 line, on the same set.
-Prints the load first and last, the medians and their ratio.
+Prints the load first and last, the medians and their ratio, and the node form's start alone
+(`--version`: node, the engine's compilation).
 usage: bench/design_speed.py WEB_DIR [REPS]   (WEB_DIR from web/build.sh)"""
 import os
 import pathlib
@@ -61,6 +62,13 @@ def main(work):
                   f" node {min(node):.3f} to {max(node):.3f})")
     finally:
         driver.quit()
+    start = []
+    for _ in range(reps):
+        begin = time.perf_counter()
+        subprocess.run(["node", str(web / "vantrel.js"), "--version"], check=True,
+                       stdout=subprocess.DEVNULL)
+        start.append(time.perf_counter() - begin)
+    print(f"node form's start (--version): {statistics.median(start):.3f} s")
     print(f"load: {os.getloadavg()}")
 
 
