@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,14 +18,17 @@ namespace vantrel {
 namespace {
 
 // Fixed counts, whatever the number of threads: the bytes of the answer depend on them.
-constexpr int kSampleIntervals = 40;
-constexpr int kBracketPoints = 8;  // placed in each bracket in a round, solved at once
-constexpr int kRounds = 60;        // of narrowing, in case a bracket stops shrinking
+constexpr int kSampleIntervals = 64;
+static_assert((kSampleIntervals & (kSampleIntervals - 1)) == 0,
+              "sample_points halves");  // a power of two: the samples halve the range
+constexpr int kBracketPoints = 8;       // placed in each bracket in a round, solved at once
+constexpr int kRounds = 60;             // of narrowing, in case a bracket stops shrinking
 constexpr int kRefinements = 4;
 constexpr int kErrorPoints = 6;  // inside a crossing's sample bracket, for its error
-// Points between two crossings outside the error that are solved again before the crossings
-// are taken for two roots; more than these, and they are two.
-constexpr std::size_t kOutliers = 8;
+// Points between two crossings outside the error are solved again at finer settings before the
+// crossings are taken for two roots, in rounds of a few.
+constexpr std::size_t kOutliers = 8;  // solved at once
+constexpr int kOutlierRounds = 4;
 // A narrowing round places its points in a window around the linear estimate of the root,
 // a share of the bracket on each side; a bracket whose root fell outside gets even points.
 constexpr double kFirstWindow = 0.05;
@@ -131,20 +135,29 @@ bool accepted_part(const SetInputs& base, const RatioDescription& ratio, double 
   return true;
 }
 
-/// Where the samples and the brackets' points are spaced evenly: in the logarithm of a positive
-/// range that spans more than a decade, else in the ratio itself.
-struct Scale {
-  bool log = false;
-  double u(double x) const { return log ? std::log(x) : x; }
-  /// The point a share t of the way from a to b.
-  double at(double a, double b, double t) const {
-    if (t <= 0) return a;
-    if (t >= 1) return b;
-    const double ua = u(a), ub = u(b);
-    const double v = ua + (ub - ua) * t;
-    return log ? std::exp(v) : v;
+/// The samples of [a, c]: evenly spaced in the logarithm where the range is positive and spans
+/// more than a decade, else evenly. Geometric means by square roots, never a logarithm: the
+/// C libraries' exp and log may differ in the last bit, square roots are correctly rounded.
+std::vector<double> sample_points(double a, double c) {
+  std::vector<double> x(static_cast<std::size_t>(kSampleIntervals) + 1);
+  x.front() = a;
+  x.back() = c;
+  const bool logarithmic = a > 0 && c / a > 10;
+  for (std::size_t step = x.size() - 1; step > 1; step /= 2) {
+    for (std::size_t i = step / 2; i < x.size(); i += step) {
+      const double lo = x[i - step / 2], hi = x[i + step / 2];
+      x[i] = logarithmic ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
+    }
   }
-};
+  return x;
+}
+
+/// The point a share t of the way from a to b.
+double between(double a, double b, double t) {
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  return a + (b - a) * t;
+}
 
 /// A point's settings: the pass's, or the finer ones of the error estimate.
 struct Job {
@@ -260,7 +273,6 @@ class Pass {
   Pass(Searcher& searcher, const SearchQuestion& question, const Settings& settings, double a,
        double c)
       : searcher_(searcher), q_(question), settings_(settings), fine_(finer(settings, 1)) {
-    scale_.log = a > 0 && c / a > 10;
     a_ = a;
     c_ = c;
   }
@@ -291,9 +303,10 @@ class Pass {
 
   void sample() {
     std::vector<Job> jobs;
-    const int intervals = a_ < c_ ? kSampleIntervals : 0;
-    for (int i = 0; i <= intervals; ++i) {
-      jobs.push_back({scale_.at(a_, c_, static_cast<double>(i) / kSampleIntervals), &settings_});
+    if (a_ < c_) {
+      for (const double x : sample_points(a_, c_)) jobs.push_back({x, &settings_});
+    } else {
+      jobs.push_back({a_, &settings_});
     }
     samples_ = searcher_.solve(jobs);
     samples = static_cast<long long>(samples_.size());
@@ -352,9 +365,9 @@ class Pass {
     auto share = [](int j) { return static_cast<double>(j) / (kErrorPoints + 1); };
     for (const auto& [lo, hi] : coarse_) {
       for (int j = 1; j <= kErrorPoints; ++j)
-        jobs.push_back({scale_.at(lo.x, hi.x, share(j)), &settings_});
+        jobs.push_back({between(lo.x, hi.x, share(j)), &settings_});
       for (int j = 0; j <= kErrorPoints + 1; ++j)
-        jobs.push_back({scale_.at(lo.x, hi.x, share(j)), &fine_});
+        jobs.push_back({between(lo.x, hi.x, share(j)), &fine_});
     }
     const std::vector<Point> points = searcher_.solve(jobs);
     const std::size_t per = 2 * kErrorPoints + 2;
@@ -373,7 +386,7 @@ class Pass {
       }
       Group& group = groups_[k];
       group.error = error;
-      group.coarse_width = scale_.u(coarse_[k].second.x) - scale_.u(coarse_[k].first.x);
+      group.coarse_width = coarse_[k].second.x - coarse_[k].first.x;
       group.coarse_gap =
           std::fabs(searcher_.value(coarse_[k].second) - searcher_.value(coarse_[k].first));
       // The points at the set's settings narrow the bracket already, and show the crossings
@@ -390,31 +403,43 @@ class Pass {
     }
   }
 
-  /// True when |result - target| stays within `error` at every point seen between x and y. A
-  /// few points outside are solved again at the finer settings: where the result's own error
-  /// takes them out, `error` grows to hold them.
+  /// True when |result - target| stays within `error` at every point seen between x and y.
+  /// The points outside are solved again at the finer settings, the furthest first, a few at a
+  /// time, and `error` grows by what that changes them: a point that the finer settings bring
+  /// within the error is taken in, one outside at both settings is the result leaving the
+  /// target.
   bool stays_within(double x, double y, double& error) {
-    std::vector<Job> jobs;
-    std::vector<const Point*> outside;
-    for (const Point& p : seen_) {
-      if (p.x > x && p.x < y && std::fabs(p.f) > error) {
-        if (outside.size() == kOutliers) return false;
-        outside.push_back(&p);
-        jobs.push_back({p.x, &fine_});
+    for (int round = 0; round < kOutlierRounds; ++round) {
+      std::vector<const Point*> outside;
+      for (const Point& p : seen_) {
+        if (!(p.x > x && p.x < y && std::fabs(p.f) > error)) continue;
+        const auto again = fine_at_.find(p.x);
+        if (again == fine_at_.end() || std::fabs(again->second.f) > error) outside.push_back(&p);
       }
+      if (outside.empty()) return true;
+      std::stable_sort(outside.begin(), outside.end(), [](const Point* a, const Point* b) {
+        return std::fabs(a->f) > std::fabs(b->f);
+      });
+      if (outside.size() > kOutliers) outside.resize(kOutliers);
+      std::vector<Job> jobs;
+      for (const Point* p : outside) {
+        if (fine_at_.count(p->x) == 0) jobs.push_back({p->x, &fine_});
+      }
+      const std::vector<Point> fine = searcher_.solve(jobs);
+      for (const Point& p : fine) fine_at_.emplace(p.x, p);
+      double wider = error;
+      for (const Point* p : outside) {
+        const Point& again = fine_at_.at(p->x);
+        if (!again.ok) return false;
+        wider = std::max(wider, std::fabs(searcher_.value(again) - searcher_.value(*p)));
+      }
+      // Outside at both settings: the result leaves the target there.
+      for (const Point* p : outside) {
+        if (std::fabs(p->f) > wider && std::fabs(fine_at_.at(p->x).f) > wider) return false;
+      }
+      error = wider;
     }
-    if (outside.empty()) return true;
-    const std::vector<Point> fine = searcher_.solve(jobs);
-    double wider = error;
-    for (std::size_t i = 0; i < outside.size(); ++i) {
-      if (!fine[i].ok) return false;
-      wider = std::max(wider, std::fabs(searcher_.value(fine[i]) - searcher_.value(*outside[i])));
-    }
-    for (const Point* p : outside) {
-      if (std::fabs(p->f) > wider) return false;
-    }
-    error = wider;
-    return true;
+    return false;
   }
 
   void merge() {
@@ -444,12 +469,11 @@ class Pass {
       half = b.first ? kFirstWindow : kWindow;
       center = std::min(1 - half, std::max(half, b.lo.f / (b.lo.f - b.hi.f)));
       for (int j = 0; j < kBracketPoints; ++j) {
-        xs.push_back(
-            scale_.at(b.lo.x, b.hi.x, center - half + 2 * half * j / (kBracketPoints - 1)));
+        xs.push_back(between(b.lo.x, b.hi.x, center - half + 2 * half * j / (kBracketPoints - 1)));
       }
     } else {
       for (int j = 1; j <= kBracketPoints; ++j) {
-        xs.push_back(scale_.at(b.lo.x, b.hi.x, static_cast<double>(j) / (kBracketPoints + 1)));
+        xs.push_back(between(b.lo.x, b.hi.x, static_cast<double>(j) / (kBracketPoints + 1)));
       }
     }
     std::vector<double> inside;
@@ -519,7 +543,7 @@ class Pass {
           if (points[i].ok) seq.push_back(&points[i]);
         }
         seq.push_back(&b.hi);
-        const double width = scale_.u(b.hi.x) - scale_.u(b.lo.x);
+        const double width = b.hi.x - b.lo.x;
         const double lo_before = b.lo.x, hi_before = b.hi.x;
         if (w.role >= 3) {
           narrow_edge(b, seq, w.role == 3);
@@ -542,7 +566,7 @@ class Pass {
           b.hi = pick.second;
           b.first = false;
           // A window that held the root shrinks the bracket to a few per cent.
-          b.uniform = in_window && scale_.u(b.hi.x) - scale_.u(b.lo.x) > 0.5 * width;
+          b.uniform = in_window && b.hi.x - b.lo.x > 0.5 * width;
         }
         if (b.lo.x == lo_before && b.hi.x == hi_before) b.open = false;  // no progress
       }
@@ -575,7 +599,7 @@ class Pass {
     row.low = b.lo.x;
     row.high = b.hi.x;
     const double gap = std::fabs(searcher_.value(b.hi) - searcher_.value(b.lo));
-    const double width = scale_.u(b.hi.x) - scale_.u(b.lo.x);
+    const double width = b.hi.x - b.lo.x;
     // A leap: wider than the error and than the slope of the coarse bracket explains.
     const bool leap =
         b.lo.x != b.hi.x && within(b.lo.x, b.hi.x) && gap > group.error &&
@@ -685,10 +709,10 @@ class Pass {
   Searcher& searcher_;
   const SearchQuestion& q_;
   const Settings settings_, fine_;
-  Scale scale_;
   double a_ = 0, c_ = 0;
   std::vector<Point> samples_;
   std::vector<Point> seen_;                      // every converged point of the pass
+  std::map<double, Point> fine_at_;              // the points solved again at the finer settings
   std::vector<std::pair<Point, Point>> coarse_;  // the sample bracket of each group, in order
   std::vector<Group> groups_;
   std::vector<Stretch> stretches_;

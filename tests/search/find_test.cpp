@@ -79,17 +79,17 @@ const FindCase kCases[] = {
     {"partly below L/h's bound, a sample failing", kShort, "L_h=1:300", "hf_h=0.5", "", "interval",
      "true",
      "the rest of L_h 1 to 300 is outside the reader's bounds (0 < L_h <= 1e+20, b_h <= L_h - "
-     "L1_h); 1 of 41 samples failed: WARNING: Value of denomintor"},
+     "L1_h); 1 of 65 samples failed: WARNING: Value of denomintor"},
     {"partly above b/h's bound", kTen, "b_h=0.1:6", "qd_kh=0.6", "", "root", "true",
      "the rest of b_h 0.1 to 6 is outside the reader's bounds (0 < b_h <= L_h - L1_h)"},
-    {"half the samples failing", kTen, "h1_h=1.5:2.5", "hf_h=0.95", "", "root", "true",
-     "20 of 41 samples failed: ERROR: 100 Main Iterations are already done... Discountinuing "
+    {"half the samples failing", kTen, "h1_h=1.5:2.5", "hf_h=0.95", "", "root", "false",
+     "32 of 65 samples failed: ERROR: 100 Main Iterations are already done... Discountinuing "
      "this set..."},
     {"B/h", kTen, "B_h=0.1:10", "qc_kh=0.4", "", "root", "true", ""},
     {"L1/L", kTen, "L1_L=0.1:0.85", "qd_kh=0.5", "--tolerance 1e-9", "root", "true", ""},
     // At 1e-12 the result's rounding makes several crossings of one root; finer settings
     // take them within the tolerance.
-    {"refined", kShort, "L_h=3:300", "qc_kh=0.4", "--tolerance 1e-12 --refine", "root", "true",
+    {"refined", kTen, "B_h=0.1:10", "qc_kh=0.4", "--tolerance 1e-12 --refine", "root", "true",
      "refined 1 time up to P 2000, A 1e-05, S 0.001, I 200: every root resolved",
      "[P 2000\n[A 1e-05\n[S 0.001\n[I 200\n"},
 };
