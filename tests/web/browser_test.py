@@ -242,7 +242,12 @@ class Page(unittest.TestCase):
         if values:
             self.fill("study-form", values)
         self.driver.find_element(By.ID, "study-run").click()
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+        self.wait(lambda: self.study_done(), "the study")
+
+    def study_done(self):
+        """Whether the study shows its results and its files are joined."""
+        said = self.text("study-status")
+        return " sets in " in said and "Joining" not in said
 
     def table(self, selector):
         return self.js("return [...document.querySelectorAll(arguments[0] + ' tr')]"
@@ -363,7 +368,7 @@ class Page(unittest.TestCase):
         # The address holds the study: opening it again runs it again.
         fragment = self.js("return location.hash")
         self.open(origin, fragment)
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study from the address")
+        self.wait(lambda: self.study_done(), "the study from the address")
         self.assertEqual(len(self.table("#study-table tbody")), len(rows))
 
     def test_one_case_from_a_folder(self):
@@ -675,7 +680,7 @@ class Page(unittest.TestCase):
                 self.driver.find_element(By.ID, "study-form"),
                 {"sweep": "B_h", "level": "L1_L", "levels": "0.3 0.6", "steps": "linear"})
         self.assertIn("Solving", self.text("study-status"))
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+        self.wait(lambda: self.study_done(), "the study")
         self.assertEqual(self.find("#study-chart .chart-title").text, "qc/kh against L/h")
         legend = self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .chart-legend li")
         self.assertEqual([li.text for li in legend], ["h1/h = 0.25", "h1/h = 0.5"])

@@ -3,7 +3,6 @@
 // byte, with a chart and a table of its sets.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
 import { runSplit } from "./split_run.js";
-import { readTable } from "./results.js";
 import { showSetsTable } from "./sets_table.js";
 import { replaceChart, showChart } from "./chart.js";
 import { RATIOS, RESULTS, label } from "./deck.js";
@@ -120,15 +119,21 @@ export function setUpFileView() {
       status.textContent = `Running ${name}: ${total} set${total === 1 ? "" : "s"} on ` +
         `${job.workers} worker${job.workers === 1 ? "" : "s"}…`;
       const done = await job.promise;
+      done.joined.catch(() => {});  // a join cancelled by the next file is no fault
       progress.value = progress.max;
-      status.textContent = `${name}: finished with status ${done.status}.`;
       document.getElementById("file-console").textContent = consoleText(done.console);
       const stem = name.replace(/\.[^.]*$/, "") || name;
-      showDownloads(document.getElementById("file-downloads"),
-        { ...done.files, [`${stem}_console.txt`]: done.console });
-      shown = { name: stem, rows: readTable(bytesText(done.files[`${stem}.csv`] ?? new Uint8Array(0))) };
+      const downloads = document.getElementById("file-downloads");
+      showDownloads(downloads, {});
+      shown = { name: stem, rows: done.rows };
       showSets(shown, resultChoice.value);
       results.hidden = false;
+      // The chart and the table are the parts' tables; the files wait for the join.
+      status.textContent = `${name}: joining the parts into the run's files…`;
+      const files = await done.joined;
+      if (running !== job) return;
+      showDownloads(downloads, { ...files, [`${stem}_console.txt`]: done.console });
+      status.textContent = `${name}: finished with status ${done.status}.`;
     } catch (failure) {
       if (!(failure instanceof CancelledError)) {
         error.textContent = failure.message;

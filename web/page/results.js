@@ -18,9 +18,12 @@ function csvRecords(text) {
   return records;
 }
 
-/** The rows of a table as objects of its header's names: [{column: text}]. */
+/**
+ * The rows of a table as objects of its header's names: [{column: text}]. Given the texts of the
+ * parts of a split in range order, the rows of them all: the header is in the first part's.
+ */
 export function readTable(text) {
-  const [header, ...rows] = csvRecords(text);
+  const [header, ...rows] = [text].flat().flatMap(csvRecords);
   if (!header) return [];
   return rows.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
 }

@@ -2,6 +2,7 @@
 // with --tables by one worker, and the parts joined by the program's own --join, so the files
 // are those of one run; the console text of the parts, in range order, is the whole run's.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
+import { readTable } from "./results.js";
 
 /**
  * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
@@ -27,9 +28,11 @@ function joinBytes(list) {
 
 /**
  * Runs the deck `bytes`, named `input`, of `total` accepted sets on up to `workers` workers;
- * onProgress(sets done). Returns {promise, cancel}; the promise gives {status, files, console,
- * stdout, stderr}, the files being the joined run's (NAME.out … NAME.run.json). A part that
- * ends the run (status 1) ends the join there, as it ended the whole run.
+ * onProgress(sets done). Returns {promise, cancel, workers}; the promise gives {status, rows,
+ * console, stdout, stderr, joined} once every part has run: `rows` those of the parts' results
+ * tables in range order (readTable; the header is in the first part's), `joined` a promise of
+ * the joined run's files (NAME.out … NAME.run.json), which the join takes a while to check and
+ * write. A part that ends the run (status 1) ends the join there, as it ended the whole run.
  */
 export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
   const job = { runs: [], stopped: false };
@@ -70,6 +73,9 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       await Promise.all(Array.from({ length: lanes }, lane));
       if (job.stopped) throw new CancelledError();
       const joined = (await Promise.all(parts)).slice(0, ended + 1);
+      // Read before the parts' files are handed over to the join.
+      const table = `${input.replace(/\.[^.]*$/, "") || input}.csv`;
+      const rows = readTable(joined.map((part) => bytesText(part.files[table] ?? new Uint8Array(0))));
       const files = {};
       joined.forEach((part, k) => {
         for (const [name, content] of Object.entries(part.files)) files[`part.${k + 1}/${name}`] = content;
@@ -77,16 +83,18 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       const join = runProgram(["--join", ...joined.map((_, k) => `part.${k + 1}`)], files,
         () => {}, true);
       job.runs.push(join);
-      const result = await join.promise;
-      if (result.status !== 0) {
-        throw new Error(`The parts could not be joined: ${bytesText(result.stderr).trim()}`);
-      }
       return {
         status: joined[joined.length - 1].status,
-        files: result.files,
+        rows,
         console: joinBytes(joined.map((part) => part.console)),
         stdout: joinBytes(joined.map((part) => part.stdout)),
         stderr: joinBytes(joined.map((part) => part.stderr)),
+        joined: join.promise.then((result) => {
+          if (result.status !== 0) {
+            throw new Error(`The parts could not be joined: ${bytesText(result.stderr).trim()}`);
+          }
+          return result.files;
+        }),
       };
     } catch (error) {
       cancel();

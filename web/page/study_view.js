@@ -4,9 +4,8 @@ import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines
   from "./deck.js";
 import { addDeckFields, checkForm, checkedOnChange, fillFields, staleMarker } from "./fields.js";
 import { fieldChecks } from "./check.js";
-import { CancelledError, bytesText, textBytes } from "./runner.js";
+import { CancelledError, textBytes } from "./runner.js";
 import { runSplit } from "./split_run.js";
-import { readTable } from "./results.js";
 import { showSetsTable } from "./sets_table.js";
 import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
@@ -93,6 +92,7 @@ export function setUpStudyView() {
   const progress = document.getElementById("study-progress");
   const runButton = document.getElementById("study-run");
   const cancelButton = document.getElementById("study-cancel");
+  const downloads = document.getElementById("study-downloads");
   for (const select of [form.sweep, form.level]) {
     for (const r of RATIOS) select.append(new Option(r.label, r.name));
   }
@@ -189,6 +189,7 @@ export function setUpStudyView() {
     progress.max = sets.length;
     progress.value = 0;
     cancelButton.disabled = false;
+    showDownloads(downloads, {});
     const job = runSplit(`${name}.in`, bytes, sets.length, navigator.hardwareConcurrency || 2,
       (solved) => {
         progress.value = solved;
@@ -199,15 +200,23 @@ export function setUpStudyView() {
     try {
       const run = await job.promise;
       progress.value = progress.max;
-      shown = { study, values, sets, refused, name, deck, run,
-        rows: readTable(bytesText(run.files[`${name}.csv`] ?? new Uint8Array(0))) };
+      run.joined.catch(() => {});  // a join cancelled by the next study is no fault
+      shown = { study, values, sets, refused, name, deck, run, rows: run.rows };
       show(shown);
       stale.solved(values);
       await nextFrame();
       const seconds = (performance.now() - started) / 1000;
       if (current !== job) return;
-      status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
-        `worker${workers > 1 ? "s" : ""}` + (run.status ? `; the run ended with status ${run.status}` : ".");
+      const said = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
+        `worker${workers > 1 ? "s" : ""}` + (run.status ? `; the run ended with status ${run.status}.` : ".");
+      // The chart and the table are the parts' tables; the files wait for the join.
+      status.textContent = `${said} Joining the parts into the run's files…`;
+      const files = await run.joined;
+      if (current !== job) return;
+      showDownloads(downloads, { [`${name}.in`]: textBytes(deck), ...files,
+        [`${name}_stdout.txt`]: run.stdout, [`${name}_stderr.txt`]: run.stderr });
+      stale.solved(values);
+      status.textContent = said;
     } catch (error) {
       if (!(error instanceof CancelledError)) status.textContent = error.message;
     } finally {
@@ -269,7 +278,7 @@ function drawChart({ study, sets, rows, refused, name }) {
 }
 
 function show(shown) {
-  const { study, rows, name, deck, run } = shown;
+  const { study, rows } = shown;
   document.getElementById("study-results").hidden = false;
   drawChart(shown);
   const header = ["Set", label(study.levelName), label(study.sweepName), ...RESULTS.map((r) => r.label), ""];
@@ -281,7 +290,4 @@ function show(shown) {
   }));
   showSetsTable(document.getElementById("study-table"), "The sets of the study: the chart's numbers",
     header, lines);
-  const files = { [`${name}.in`]: textBytes(deck), ...run.files,
-    [`${name}_stdout.txt`]: run.stdout, [`${name}_stderr.txt`]: run.stderr };
-  showDownloads(document.getElementById("study-downloads"), files);
 }
