@@ -746,11 +746,11 @@ class Page(unittest.TestCase):
         self.assertEqual({**root, "line": ""}, {**alone, "line": ""})
         rows = self.design_rows()
         self.assertEqual(rows[0][:2], ["root", root["L_h"]])
-        # The chart: the 41 samples, the target's line, the root on it.
+        # The chart: the search's 65 samples, the target's line, the root on it.
         series = {}
         for name, x, y in self.table("#design-chart .chart-data tbody"):
             series.setdefault(name, []).append((x, y))
-        self.assertEqual(len(series["qc/kh at the samples"]), 41)
+        self.assertEqual(len(series["qc/kh at the samples"]), 65)
         self.assertEqual({y for _, y in series["target qc/kh = 0.3"]}, {"0.3"})
         self.assertEqual(series[f"root at L/h = {root['L_h']}"], [(root["L_h"], root["qc_kh"])])
         self.check_view("design")

@@ -1,7 +1,7 @@
 // Design: the value of one ratio at which a result meets a target, the other ratios and the
 // settings fixed, in ratios or in units. The engine's own search (--find) runs in one worker, as
 // the page's engine solves one set at a time; the result's curve over the range, forward solves
-// at 41 points spaced as the search spaces its samples, runs at the same time on the others.
+// at the search's sample points, runs at the same time on the others.
 import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines, toFragment }
   from "./deck.js";
 import { addDeckFields, addField, checkForm, checkedOnChange, fillFields, showErrors, staleMarker }
@@ -17,23 +17,27 @@ import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
 import { baseScales, fromRatio, physicalOf, toRatio, unitFor, unitsOf } from "./units.js";
 
-// The search's sampling: 41 points, evenly in the logarithm of a positive range of more than a
-// decade, else evenly (src/search/search.cpp).
-const SAMPLE_INTERVALS = 40;
+// The search's samples (src/search/search.cpp): 65 points, evenly in the logarithm of a positive
+// range of more than a decade, else evenly, each the middle of two placed before (a geometric
+// mean by square roots, which are correctly rounded), so the page places the same doubles.
+const SAMPLE_INTERVALS = 64;
 // Rows of the answer drawn on the chart, each a series of its own (no line between two roots).
 const MARKED_ROWS = 10;
 
-/** The points the search samples over [low, high]. */
+/** The points the search samples over [low, high], and whether they are spaced in the logarithm. */
 export function samplePoints(low, high) {
+  const x = new Array(SAMPLE_INTERVALS + 1);
+  x[0] = low;
+  x[SAMPLE_INTERVALS] = high;
   const log = low > 0 && high / low > 10;
-  const points = [];
-  for (let i = 0; i <= SAMPLE_INTERVALS; i++) {
-    const t = i / SAMPLE_INTERVALS;
-    if (t >= 1) points.push(high);
-    else if (log) points.push(Math.exp(Math.log(low) + (Math.log(high) - Math.log(low)) * t));
-    else points.push(low + (high - low) * t);
+  for (let step = SAMPLE_INTERVALS; step > 1; step /= 2) {
+    for (let i = step / 2; i < x.length; i += step) {
+      const a = x[i - step / 2];
+      const b = x[i + step / 2];
+      x[i] = log ? Math.sqrt(a) * Math.sqrt(b) : a + (b - a) / 2;
+    }
   }
-  return { points, log };
+  return { points: x, log };
 }
 
 /** A physical value as the page shows it: six significant digits. */
@@ -273,8 +277,11 @@ async function sampleCurve(job, samples, values, q) {
     samples.map((s) => setLine(s.texts)).join(""));
   const run = runSplit("samples.in", deck, samples.length, Math.max(1, (navigator.hardwareConcurrency || 2) - 1));
   job.runs.push(run);
-  const { files } = await run.promise;
-  return readTable(bytesText(files["samples.csv"] ?? new Uint8Array(0)))
+  const { rows, joined } = await run.promise;
+  // The rows are all the curve needs: the parts' files are not joined.
+  joined.catch(() => {});
+  run.cancel();
+  return rows
     .filter((row) => row.failed === "0" && Number.isFinite(Number(row[q.result])))
     .map((row) => ({ x: samples[row.set - 1].x, y: Number(row[q.result]), yText: row[q.result], set: Number(row.set) }));
 }
