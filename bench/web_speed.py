@@ -55,6 +55,9 @@ def page_study(driver, count):
         time.sleep(0.05)
         status = driver.find_element(By.ID, "study-status").text
     words = status.split()  # "20000 sets in 9.2 s on 15 workers."
+    while "Joining" in status:  # the files' join, which follows, is not timed; nor overlaps
+        time.sleep(0.05)
+        status = driver.find_element(By.ID, "study-status").text
     return float(words[3]), int(words[6])
 
 
