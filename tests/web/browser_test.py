@@ -2,10 +2,10 @@
 on 127.0.0.1 it solves the README's example through the form, runs examples/batch.in through the
 file input, runs a study and a design search and shows the messages for a bad field and for
 files that are no deck; every result and downloaded file is compared with the native build's
-run. Each view, solved, is
-checked with axe-core (no serious or critical finding) and at a phone's 360 px (nothing wider);
-then the faults once found in the page: results under wrong labels, stale results, the address
-and the history, the charts' read-out, zoom and export, print, a missing engine.
+run. Each view, solved, is checked with axe-core (no serious or critical finding) and at a
+phone's 360 px (nothing wider); then the faults once found in the page: results under wrong
+labels, stale results, the address and the history, the charts' read-out, zoom and export,
+print, a missing engine.
 usage: browser_test.py NATIVE_VANTREL WEB_DIR [SCREENSHOT.png]
 Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER); axe-core is installed from
 tests/web/package-lock.json into WEB_DIR's sibling web-test-packages/ with `npm ci`."""
