@@ -1,10 +1,11 @@
 """The page in headless Chromium, driven through WebDriver: from file:// and from a local server
 on 127.0.0.1 it solves the README's example through the form, runs examples/batch.in through the
-file input, runs a study and shows the messages for a bad field and for files that are no deck;
-every result and downloaded file is compared with the native build's run. Each view, solved, is
-checked with axe-core (no serious or critical finding) and at a phone's 360 px (nothing wider);
-then the faults once found in the page: results under wrong labels, stale results, the address
-and the history, the charts' read-out, zoom and export, print, a missing engine.
+file input, runs a study and a design search and shows the messages for a bad field and for
+files that are no deck; every result and downloaded file is compared with the native build's
+run. Each view, solved, is checked with axe-core (no serious or critical finding) and at a
+phone's 360 px (nothing wider); then the faults once found in the page: results under wrong
+labels, stale results, the address and the history, the charts' read-out, zoom and export,
+print, a missing engine.
 usage: browser_test.py NATIVE_VANTREL WEB_DIR [SCREENSHOT.png]
 Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER); axe-core is installed from
 tests/web/package-lock.json into WEB_DIR's sibling web-test-packages/ with `npm ci`."""
@@ -704,6 +705,83 @@ class Page(unittest.TestCase):
         self.assertEqual(self.js("return window.posted"), 0)
         self.assertIn("result=qd_kh", self.js("return location.hash"))
         self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
+
+    def find_design(self, values):
+        self.fill("design-form", values)
+        # The status of the search before may read the same.
+        self.js("document.getElementById('design-status').textContent = ''")
+        self.find("#design-run").click()
+        self.wait(lambda: self.text("design-status") not in ("", "Searching…"), "the search")
+        return self.text("design-status")
+
+    def design_rows(self):
+        return [[cell.strip() for cell in row]
+                for row in self.table("#design-table tbody")]
+
+    def test_design(self):
+        """The search of one root gives the native program's find table byte for byte, in ratios
+        and in metres; its link finds it again; the results in units; a malformed target gets the
+        engine's message beside its field."""
+        self.open("file")
+        self.view("design")
+        base = "design_L_h_qc_kh"
+        fixed = {name: value for name, value in EXAMPLE.items() if name != "L_h"}
+        status = self.find_design({"unknown": "L_h", "result": "qc_kh", "from": "3", "to": "300",
+                                   "target": "0.3", **fixed})
+        self.assertRegex(status, r"^1 root: L/h = 18\.43")
+        self.assertEqual(self.find("#design-status").get_attribute("role"), "status")
+        files = self.downloads_in("design-downloads")
+        command = self.text("design-command").split()
+        self.assertEqual(command, ["vantrel", "--find", "L_h=3:300", "--target", "qc_kh=0.3",
+                                   "--tolerance", "1e-6", f"{base}.in"])
+        work = self.scratch / "design"
+        work.mkdir()
+        (work / f"{base}.in").write_bytes(files[f"{base}.in"])
+        self.assertEqual(native_run(work, command[1:])[0], 0)
+        table = (work / f"{base}.find.csv").read_bytes()
+        self.assertEqual(files[f"{base}.find.csv"], table)
+        # The same roots as the set given alone, with the default settings.
+        (work / "alone.in").write_text(" ".join(EXAMPLE.values()) + "\n")
+        native_run(work, [*command[1:-1], "alone.in"])
+        root = next(csv.DictReader(io.StringIO(table.decode())))
+        alone = next(csv.DictReader(io.StringIO((work / "alone.find.csv").read_text())))
+        self.assertEqual({**root, "line": ""}, {**alone, "line": ""})
+        rows = self.design_rows()
+        self.assertEqual(rows[0][:2], ["root", root["L_h"]])
+        # The chart: the search's 65 samples, the target's line, the root on it.
+        series = {}
+        for name, x, y in self.table("#design-chart .chart-data tbody"):
+            series.setdefault(name, []).append((x, y))
+        self.assertEqual(len(series["qc/kh at the samples"]), 65)
+        self.assertEqual({y for _, y in series["target qc/kh = 0.3"]}, {"0.3"})
+        self.assertEqual(series[f"root at L/h = {root['L_h']}"], [(root["L_h"], root["qc_kh"])])
+        self.check_view("design")
+        # The link finds the same root.
+        fragment = self.js("return location.hash")
+        self.open("file", fragment)
+        self.wait(lambda: self.text("design-status").startswith("1 root"), "the search of the link")
+        self.assertEqual(self.design_rows(), rows)
+        # In metres, h = 2 m and k = 24 cm/h (5.76 m/day): L from 6 to 600 m and qc = 3.456 m3/day
+        # per m are the same ratios, so the same table; L and the discharges in units beside them.
+        self.find_design({"lengths": "m", "h": "2", "k": "24", "k_unit": "cm/h", "from": "6",
+                          "to": "600", "target": "3.456"})
+        self.assertEqual(self.downloads_in("design-downloads")[f"{base}.find.csv"], table)
+        header = self.table("#design-table thead")[0]
+        cells = dict(zip(header, self.design_rows()[0]))
+        self.assertEqual(float(cells["L (m)"]), float(f"{2 * float(root['L_h']):.6g}"))
+        discharge = float(root["qc_kh"]) * 5.76 * 2
+        self.assertEqual(float(cells["qc (m3/day per m of drain)"]), float(f"{discharge:.6g}"))
+        self.assertEqual(float(cells["qc (ft3/day per ft of drain)"]),
+                         float(f"{discharge / 0.3048 ** 2:.6g}"))
+        # A malformed target: the engine's own message.
+        self.fill("design-form", {"lengths": "ratio"})
+        status = self.find_design({"target": "0.3x"})
+        expected = native_run(work, ["--find", "L_h=3:300", "--target", "qc_kh=0.3x",
+                                     f"{base}.in"])
+        self.assertEqual(expected[0], 2)
+        self.assertEqual(status, expected[2].decode().strip())
+        self.assertEqual(self.find('#design-form [data-error-for="target"]').text, status)
+        self.assertTrue(self.find("#design-stale").is_displayed())
 
     def test_stale_results(self):
         """Results whose fields were changed since, or whose new fields are wrong, are marked and

@@ -237,7 +237,7 @@ export function setUpStudyView() {
 }
 
 /** Resolves once the browser has drawn the page as it is now: the frame after this task. */
-function nextFrame() {
+export function nextFrame() {
   return new Promise((resolve) => {
     if (document.hidden) resolve();  // a hidden page draws nothing
     else requestAnimationFrame(() => setTimeout(resolve));
