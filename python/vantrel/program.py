@@ -437,7 +437,7 @@ class Run:
         return dataset
 
     def error_estimate(self, jobs: int = None, binary=None, timeout: float = None,
-                       progress=True) -> "pandas.DataFrame":
+                       progress=True):
         """data with, for each result, its estimated error (RESULT_error) and whether it
         jitters between neighbouring inputs (RESULT_jitter).
 
