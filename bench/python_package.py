@@ -1,20 +1,30 @@
 #!/usr/bin/python3
-"""Times the Python package at 100,000 sets: building and writing a deck, reading the files.
+"""Times the Python package at 100,000 sets: building and writing a deck, reading the files,
+and a real study run through the package against the program's own run.
 
 usage: VANTREL=build/vantrel /usr/bin/python3 bench/python_package.py [--sets N] [--keep DIR]
+           [--study REPS]
 
 The program solves 100 sets once, at the default settings (20 surface points, free surfaces
 and the comparison on); their files are repeated, renumbered, up to N sets, so that the
 readers meet files of a real run's shape without solving them all. Each step runs in a
 process of its own and reports its time, the size of what it returns and its peak memory
 above that.
+
+With --study, the readers are skipped: the full factorial of bench/factorial_study.py
+(100,000 sets, rejected and failed ones among them) runs on every core REPS times in turns,
+as the program's own run with --tables and as vantrel.run with run.data, and then
+run.surface_frame() on top; the medians and their ratios are printed, with the load first
+and last.
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
@@ -28,8 +38,6 @@ STEPS = {
     "read_out": "table = vantrel.read_out(os.path.join(DIR, 'big.out'))\n",
     "read_fs": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'))\n",
     "read_fs, report": "table = vantrel.read_fs(os.path.join(DIR, 'big.fs'), report=REPORT)\n",
-    "Run.data": "run = vantrel.Run(0, '', '', *[os.path.join(DIR, 'big.' + e) for e in "
-                "('in', 'out', 'dat', 'fs', 'trc')])\ntable = run.data\n",
 }
 
 # Time first; then the memory, traced in a second pass (tracing slows the step down): the
@@ -74,15 +82,74 @@ def replicate(directory, run_dir, sets):
             f.write("\n\nSet No. " + str(n) + table[table.index("\n"):])
 
 
+# The package's run of the study, timed after the imports, as a notebook has them done.
+PACKAGE_RUN = """
+import sys, time
+sys.path.insert(0, {package!r})
+import vantrel, pandas
+start = time.perf_counter()
+run = vantrel.run({path!r}, progress=False)
+data = run.data
+ran = time.perf_counter()
+surfaces = run.surface_frame()
+done = time.perf_counter()
+print(ran - start, done - ran, len(data), int(data['failed'].sum()), len(run.rejected),
+      len(surfaces))
+"""
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def study(directory, reps):
+    """The factorial study run by the program and through the package, in turns."""
+    places = {who: os.path.join(directory, who) for who in ("program", "package")}
+    for place in places.values():
+        os.makedirs(place, exist_ok=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "factorial_study.py"),
+                        os.path.join(place, "study.in")], check=True)
+    program = os.path.abspath(os.environ.get("VANTREL", "vantrel"))
+    jobs = os.cpu_count()
+    print(f"full factorial study, {jobs} cores, {reps} runs of each in turns; "
+          f"load {load()} at the start", flush=True)
+    own, package, frame = [], [], []
+    for _ in range(reps):
+        start = time.perf_counter()
+        subprocess.run([program, "--tables", f"--jobs={jobs}", "study.in"], cwd=places["program"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        own.append(time.perf_counter() - start)
+        code = PACKAGE_RUN.format(package=os.path.join(HERE, "..", "python"),
+                                  path=os.path.join(places["package"], "study.in"))
+        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                check=True)
+        ran, surfaces, sets, failed, rejected, rows = result.stdout.split()
+        package.append(float(ran))
+        frame.append(float(surfaces))
+        print(f"  program {own[-1]:6.2f} s   package run + data {package[-1]:6.2f} s   "
+              f"surface_frame {frame[-1]:5.2f} s   (load {load()})", flush=True)
+    print(f"{sets} sets solved ({failed} failed), {rejected} rejected, {rows} surface rows")
+    own, package, frame = map(statistics.median, (own, package, frame))
+    print(f"medians: program {own:.2f} s, package run + data {package:.2f} s "
+          f"({package / own:.3f}x), surface_frame {frame:.2f} s ({frame / own:.3f}x of the "
+          f"program's run); load {load()} at the end")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sets", type=int, default=100000)
     parser.add_argument("--keep", help="directory for the files (default: a temporary one)")
+    parser.add_argument("--study", type=int, metavar="REPS",
+                        help="run the factorial study REPS times each way instead")
     args = parser.parse_args()
     import vantrel
 
     directory = args.keep or tempfile.mkdtemp(prefix="vantrel-bench-")
     os.makedirs(directory, exist_ok=True)
+    if args.study:
+        study(directory, args.study)
+        return
     deck = vantrel.Deck()
     deck.add_sets(vantrel.sweep(L_h=[5, 7.5, 10, 15, 20, 30, 40, 50, 70, 100], B_h=[1, 2],
                                 L1_L=[0.3, 0.5, 0.7], b_h=1, h1_h=[0.25, 0.5, 0.75, 1, 1.5],

@@ -4,12 +4,13 @@
 usage: accuracy_table.py VANTREL [INPUT]   (INPUT defaults to examples/batch.in)
 
 Runs the input once at strict settings (the converged reference) and once per variant of the
-settings A, P and S, each time with tracing on so that the results carry 15 digits. The
-reference itself is checked against an independent quadrature of I3, I4, I9 and I10 at its
-final tc, tg and ti. Prints Markdown tables of the largest relative deviation of each result
-over all sets.
+settings A, P and S, each time with --tables, whose results table holds every value to the
+last bit. The reference itself is checked against an independent quadrature of I3, I4, I9
+and I10 at its final tc, tg and ti. Prints Markdown tables of the largest relative deviation of
+each result over all sets.
 """
 
+import csv
 import math
 import os
 import subprocess
@@ -32,27 +33,18 @@ REPORTED = ["qc_kh", "qci_kh", "hf_h", "qd_kh"]
 
 
 def run(vantrel, settings, sets_text):
-    """Last trace line of every set as a dict, with the pass count; None for a failed set."""
+    """The results table's row of every set as a dict of reals, with the pass count; None for
+    a failed set."""
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "run.in"), "w") as f:
-            f.write("[F 0\n[W 0\n" + settings + "[T 1\n" + sets_text)
-        subprocess.run([vantrel, "run.in"], cwd=work, check=True,
+            f.write("[F 0\n[W 0\n" + settings + sets_text)
+        subprocess.run([vantrel, "--tables", "run.in"], cwd=work, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(os.path.join(work, "run.dat")) as f:
-            failed = ["Error..." in line for line in f.readlines()[1:]]
-        results, last = [], None
-        with open(os.path.join(work, "run.trc")) as f:
-            for line in f:
-                if line.startswith("Tracing on for input set"):
-                    if last is not None:
-                        results.append(last)
-                    last = None
-                elif line[:1].isdigit():
-                    values = line.split("   ")
-                    last = dict(zip(FIELDS, map(float, values[1:])))
-                    last["passes"] = int(values[0])
-        results.append(last)
-    return [None if bad else r for r, bad in zip(results, failed)]
+        with open(os.path.join(work, "run.csv"), newline="") as f:
+            rows = list(csv.DictReader(f))
+    return [None if row["failed"] != "0" else
+            dict({field: float(row[field]) for field in FIELDS}, passes=int(row["passes"]))
+            for row in rows]
 
 
 def independent_integrals(a, b, tc, tg, ti, n=20000):

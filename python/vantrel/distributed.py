@@ -1,14 +1,16 @@
-"""Distributed runs on Dask: the study in chunks of sets, merged into the files of a local run."""
+"""Distributed runs on Dask: the study in chunks of sets, joined by vantrel --join into the
+files, tables and record of a local run."""
 
+import itertools
 import math
 import os
+import shutil
 import tempfile
 import time
 import uuid
 
 from . import process
-from .program import (EXTENSIONS, Run, VantrelError, check, find_binary, output_names,
-                      place)
+from .program import Run, VantrelError, check, find_binary, place
 
 # Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000
@@ -45,10 +47,11 @@ def count_sets(text, input_name, binary=None):
 
 
 def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=None):
-    """Runs sets first..last (last None: to the end) on this machine's vantrel.
+    """Runs sets first..last (last None: to the end) with --tables on this machine's vantrel.
 
     Returns the status (None when stopped at the timeout), the console bytes and the bytes of
-    each output file (None for a file the chunk did not create).
+    each file the chunk wrote by name, its run record included: the files of a part that
+    vantrel --join takes.
     """
     program = find_binary(binary)
     jobs = jobs or _worker_threads() or os.cpu_count() or 1
@@ -58,15 +61,12 @@ def run_chunk(text, input_name, first, last, jobs=None, binary=None, timeout=Non
         sets = f"--sets={first}:{'' if last is None else last}"
         try:
             status, out, err = process.execute(
-                [program, f"--jobs={int(jobs)}", sets, "--", input_name], directory, timeout)
+                [program, "--tables", f"--jobs={int(jobs)}", sets, "--", input_name],
+                directory, timeout)
         except process.Expired as expired:
             status, out, err = None, expired.stdout, expired.stderr
-        files = {}
-        for ext, name in zip(EXTENSIONS, output_names(input_name)):
-            path = os.path.join(directory, name)
-            # An output named like the input is refused by the program: the file is the input.
-            exists = name != input_name and os.path.exists(path)
-            files[ext] = read_file(path) if exists else None
+        files = {name: read_file(os.path.join(directory, name))
+                 for name in sorted(os.listdir(directory)) if name != input_name}
     return {"status": status, "stdout": out, "stderr": err, "files": files}
 
 
@@ -88,31 +88,32 @@ def _on_cluster(error, what):
     return kind(f"{what} failed on the cluster: {type(error).__name__}: {error}")
 
 
-def _write_atomically(merged):
-    # Every merged file is complete under a temporary name before any takes its final name.
-    temporary = {}
+def _recorded(result):
+    """Whether a chunk wrote a run record: it ran its sets, or ended them early with one."""
+    return any(name.endswith(".run.json") for name in result["files"])
+
+
+def _join(used, where, binary):
+    """The chunks' files joined by vantrel --join into the run's directory: each chunk's
+    files are written as a part, in a directory of the join's own there, removed after."""
+    parts = tempfile.mkdtemp(prefix=".vantrel-join-", dir=where.cwd)
     try:
-        for path, data in merged.items():
-            handle, temporary[path] = tempfile.mkstemp(
-                dir=os.path.dirname(path), prefix=f".{os.path.basename(path)}.")
-            with os.fdopen(handle, "wb") as f:
-                f.write(data)
-        for path, partial in temporary.items():
-            os.replace(partial, path)
+        names = []
+        for k, result in enumerate(used, start=1):
+            part = os.path.join(parts, f"part.{k}")
+            os.mkdir(part)
+            for name, data in result["files"].items():
+                with open(os.path.join(part, name), "wb") as f:
+                    f.write(data)
+            names.append(os.path.relpath(part, where.cwd))
+        status, out, err = process.execute([find_binary(binary), "--join", *names], where.cwd)
+        # The record is written last, and only by a join that wrote every file.
+        if not os.path.isfile(os.path.splitext(where.paths[1])[0] + ".run.json"):
+            raise VantrelError(f"vantrel --join refused the chunks: "
+                               f"{' '.join(process.decode(err + out).split())}",
+                               status, process.decode(out), process.decode(err))
     finally:
-        for partial in temporary.values():
-            if os.path.exists(partial):
-                os.remove(partial)
-
-
-def _merge(used, paths):
-    """The merged files of consecutive chunks' results, by path."""
-    merged = {}
-    for ext, path in zip(EXTENSIONS, paths[1:]):
-        parts = [r["files"][ext] for r in used]
-        if path != paths[0] and any(part is not None for part in parts):
-            merged[path] = b"".join(part or b"" for part in parts)
-    return merged
+        shutil.rmtree(parts, ignore_errors=True)
 
 
 def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary=None,
@@ -120,13 +121,14 @@ def run_distributed(deck_or_path, client, workdir=None, jobs: int = None, binary
                     timeout: float = None, keep: bool = False) -> "Run":
     """Runs a Deck or input file on a Dask cluster in chunks of sets; returns a Run.
 
-    The files and console text are byte for byte those of a local run. Each chunk runs on a
-    worker with --jobs set to jobs, or to the worker's threads, the executable found there by
-    the binary argument, VANTREL or PATH. The merge stops at the first chunk that ended with
-    status 1, as the whole run would, and raises VantrelError; a chunk lost or failed on the
-    cluster raises VantrelError and leaves no merged file. timeout (seconds for the whole
-    run) raises RunTimeout, with the files of the chunks finished in order written as partial
-    files (set aside as NAME.EXT.partial). progress, workdir and keep as for run().
+    Each chunk runs with --sets and --tables on a worker, with --jobs set to jobs, or to the
+    worker's threads, the executable found there by the binary argument, VANTREL or PATH; the
+    program's own join (vantrel --join) makes the chunks the files, tables and record of one
+    run, byte for byte a local run's (the record but its command line), console text too.
+    The chunks used end at the first that ended with status 1, as the whole run would, and
+    VantrelError follows; a chunk lost or failed on the cluster, or a join that the program
+    refuses, raises VantrelError and leaves no joined file. timeout (seconds for the whole
+    run) raises RunTimeout, and nothing is joined. progress, workdir and keep as for run().
     """
     jobs = process.jobs_option(jobs)
     if chunk_sets is not None:
@@ -201,19 +203,16 @@ def _run_distributed(where, client, jobs, binary, chunk_sets, progress, timeout)
         client.cancel([f for f in futures if f.status == "pending"])
         meter.close()
     if expired:
-        # What ran in order before the first unfinished chunk: the files of a local run
-        # stopped there.
-        used = []
-        for result in results:
-            if result is None or result["status"] is None:
-                break
-            used.append(result)
-        _write_atomically(_merge(used, paths))
-        stdout = b"".join(r["stdout"] for r in used)
-        raise where.timed_out(timeout, stdout, b"".join(r["stderr"] for r in used))
+        # The console of the chunks finished in order; no part of a run is joined.
+        used = list(itertools.takewhile(lambda r: r is not None and r["status"] is not None,
+                                        results))
+        raise where.timed_out(timeout, b"".join(r["stdout"] for r in used),
+                              b"".join(r["stderr"] for r in used))
     used = results if stop is None else results[: stop + 1]
-    _write_atomically(_merge(used, paths))
     stdout = b"".join(r["stdout"] for r in used)
     stderr = b"".join(r["stderr"] for r in used)
-    # The chunks' files are joined here without tables: data comes from the data file.
-    return check(where.run(used[-1]["status"], stdout, stderr), recorded=False)
+    # A chunk that ended with status 1 before writing a record (its files could not be
+    # opened, as the whole run's could not) leaves nothing to join.
+    if used[-1]["status"] == 0 or _recorded(used[-1]):
+        _join(used, where, binary)
+    return check(where.run(used[-1]["status"], stdout, stderr))

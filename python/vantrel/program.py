@@ -1,6 +1,7 @@
 """What every run of the program shares, here or on a cluster: finding the executable, the
 input prepared, the errors, and the Run that comes back with the checks of its files."""
 
+import concurrent.futures
 import contextlib
 import functools
 import hashlib
@@ -21,7 +22,8 @@ except ImportError:  # Windows
 from . import process
 from .settings import PACKAGE_NAMES
 from .deck import LABELS, RATIOS, RESULTS, SETTING_NAMES, Deck
-from .readers import Snapshot, read_dat, read_fs, read_out, read_trc, surface_frame
+from .readers import Snapshot, Surface, read_dat, read_out, read_trc
+from .records import Records
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
 TABLES = (".csv", ".surfaces.csv", ".run.json")  # written beside the report with --tables
@@ -113,8 +115,8 @@ def program_message(status, stdout, stderr):
 
 
 class Console:
-    """What the console shows of a run: the sets in order, saved or not, the rejected sets
-    and the solver's error messages."""
+    """What the console shows of a run: the sets in order, saved or not, and the rejected
+    sets."""
 
     def __init__(self, stdout, stderr):
         self.numbers, self.saved, self.rejected = [], [], []
@@ -126,40 +128,29 @@ class Console:
                 self.rejected.append({"after_set": len(self.numbers),
                                       "message": match.group(0).rstrip("\n")})
         self.closed = stdout.endswith(CLOSING)
-        # Every failure is told once, after "\t\t\n"; warnings do not fail a set.
-        messages = [" ".join(m.split()) for m in stderr.split("\t\t\n")[1:]]
-        self.errors = [m for m in messages if m and not m.startswith("WARNING")]
-
-    def reasons(self):
-        """The error message of every unsaved set, by set number (None when the messages
-        cannot be matched to the sets one to one)."""
-        unsaved = [n for n, saved in zip(self.numbers, self.saved) if not saved]
-        if not self.closed:
-            unsaved = unsaved[:len(self.errors)]
-        if len(unsaved) != len(self.errors):
-            return {n: None for n in unsaved}
-        return dict(zip(unsaved, self.errors))
 
 
 _BLOCK = b"\n*****\n"  # the start of a report block
 
 
 class _Fingerprint:
-    """A file's size and SHA-256, taken in pieces so that memory stays small; also the
-    lines (of a .dat) or report blocks (of a .out) counted on the way, and the whole bytes
+    """A file's size and SHA-256, taken in pieces so that memory stays small; with count, also
+    the lines (of a .dat) and report blocks (of a .out) counted on the way; the whole bytes
     where asked to keep them."""
 
-    def __init__(self, path, keep=False):
+    def __init__(self, path, keep=False, count=False):
         digest, self.size, self.lines, self.blocks, tail = hashlib.sha256(), 0, 0, 0, b""
         pieces = []
         with open(path, "rb") as f:
             for piece in iter(lambda: f.read(1 << 24), b""):
                 digest.update(piece)
                 self.size += len(piece)
-                self.lines += piece.count(b"\n")
-                # A block's start may lie across two pieces.
-                self.blocks += piece.count(_BLOCK) + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK)
-                tail = piece[-(len(_BLOCK) - 1):]
+                if count:
+                    self.lines += piece.count(b"\n")
+                    # A block's start may lie across two pieces.
+                    self.blocks += (piece.count(_BLOCK)
+                                    + (tail + piece[:len(_BLOCK) - 1]).count(_BLOCK))
+                    tail = piece[-(len(_BLOCK) - 1):]
                 if keep:
                     pieces.append(piece)
         self.sha256 = digest.hexdigest()
@@ -194,19 +185,25 @@ class Run:
         stem = os.path.splitext(report_path)[0]
         # Written beside the four files with --tables: the results table and the run record.
         self.table_path, self.record_path = stem + ".csv", stem + ".run.json"
+        self.surfaces_table_path = stem + ".surfaces.csv"
         self._outputs = (report_path, data_path, surface_path, trace_path,
-                         self.table_path, stem + ".surfaces.csv", self.record_path)
+                         self.table_path, self.surfaces_table_path, self.record_path)
         self.record = None  # the run record, once checked
         self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
         self._unfinished = None  # why the run did not finish, when it did not
         self._remove = None  # the finalizer that removes a temporary directory
 
     def _seal(self):
-        """Reads the data file and fingerprints the others, as the run left them."""
-        self._files = {}
-        for path in (self.report_path, self.data_path, self.surface_path, self.trace_path):
-            if path is not None and os.path.isfile(path):
-                self._files[path] = _Fingerprint(path, keep=path == self.data_path)
+        """Reads the data file and the results table and fingerprints the others, as the run
+        left them."""
+        paths = [p for p in self._outputs[:-1] if p is not None and os.path.isfile(p)]
+        kept = (self.data_path, self.table_path)
+        # In threads: hashing leaves the interpreter lock, and a large study's files are
+        # hundreds of MB.
+        with concurrent.futures.ThreadPoolExecutor(max(1, len(paths))) as pool:
+            prints = list(pool.map(lambda p: _Fingerprint(
+                p, keep=p in kept, count=p in (self.data_path, self.report_path)), paths))
+        self._files = dict(zip(paths, prints))
 
     def _check_record(self):
         """The run record of a complete run, its files as it lists them (VantrelError if
@@ -227,10 +224,6 @@ class Run:
         for entry in record.get("files", []):
             path = os.path.join(self.workdir, os.path.basename(entry["name"]))
             known = self._files.get(path)
-            if known is None and path == self.table_path:
-                known = self._files[path] = _Fingerprint(path, keep=True)
-            if known is None and os.path.isfile(path):
-                continue  # the free-surface table: not read here
             if known is None or (known.size, known.sha256) != (entry["size"], entry["sha256"]):
                 fail(f"{path} has changed since the run ended: it is not the file its run "
                      f"record lists")
@@ -263,6 +256,14 @@ class Run:
                  f"(another run with this name in this directory?)")
         return Snapshot(path, data)
 
+    def _table(self, path):
+        """The bytes of a table of this run, checked against its run record."""
+        if self.record is None and self._unfinished is None:
+            raise VantrelError(f"the run has no checked run record {self.record_path}: its "
+                               f"tables cannot be taken for its own", self.status, self.stdout,
+                               self.stderr, self)
+        return self._read(path).data
+
     def close(self):
         """Removes the run's temporary directory now (nothing for a workdir or a kept one);
         what was read stays."""
@@ -291,11 +292,9 @@ class Run:
         message for a failed set, else None). Without a deck the inputs are the printed
         ones. The printed values stay in printed.
         """
-        if self.record is None:
-            return self._data_from_printed()
         import pandas
 
-        table = pandas.read_csv(io.BytesIO(self._read(self.table_path).data),
+        table = pandas.read_csv(io.BytesIO(self._table(self.table_path)),
                                 float_precision="round_trip", keep_default_na=False,
                                 na_values={c: [""] for c in RESULTS}).set_index("set")
         table = table.rename(columns=PACKAGE_NAMES)
@@ -319,34 +318,6 @@ class Run:
             frame[column] = table[column].where(~failed)
         frame["failed"] = failed
         frame["reason"] = table["reason"].where(table["reason"] != "", None).astype(object)
-        return frame
-
-    def _data_from_printed(self):
-        """data from the data file (6 digits) and the deck, for a run without a record."""
-        import numpy
-        import pandas
-
-        printed = self.printed.set_index("set")
-        count = len(printed)
-        inputs = self._inputs()
-        if inputs is None or len(inputs) < count:
-            frame = printed[["L_h", "B_h"]].copy()
-            frame["L1_L"] = printed["L1_h"] / printed["L_h"]
-            frame = frame.join(printed[["b_h", "h1_h", "L1_h"]])
-        else:
-            frame = inputs.iloc[:count].copy()
-            frame.index = printed.index
-            frame.insert(5, "L1_h", frame["L1_L"] * frame["L_h"])
-        saved = dict(zip(self.console.numbers, self.console.saved))
-        unsaved = numpy.array([not saved.get(n, True) for n in printed.index], dtype=bool)
-        failed = printed["failed"].to_numpy() | unsaved
-        for column in ("qc_kh", "qci_kh", "hf_h", "qd_kh"):
-            frame[column] = printed[column].where(~failed)
-        frame["failed"] = failed
-        reasons = self.console.reasons()
-        frame["reason"] = pandas.Series([reasons.get(n) if f else None
-                                         for n, f in zip(printed.index, failed)],
-                                        index=printed.index, dtype=object)
         return frame
 
     def _inputs(self):
@@ -378,13 +349,37 @@ class Run:
 
     @functools.cached_property
     def surfaces(self):
-        """The free surfaces, one Surface per set (empty tables where a set wrote none)."""
-        return read_fs(self._read(self.surface_path), report=self.sets,
-                       cut_last=self._last_unsaved())
+        """The free surfaces, one Surface per set (empty tables where a set wrote none), to
+        the last bit from the free-surface table NAME.surfaces.csv."""
+        import numpy
+
+        frame = self.surface_frame()
+        numbers = frame["set"].to_numpy()
+        comparison = frame["table"].cat.codes.to_numpy().astype("int64")
+        rows = frame[["x", "y"]].to_numpy()
+        # The rows of one set's table follow each other: a table starts where either changes.
+        starts = numpy.flatnonzero((numpy.diff(numbers, prepend=-1) != 0)
+                                   | (numpy.diff(comparison, prepend=-1) != 0)).tolist()
+        found = {}
+        for start, stop in zip(starts, starts[1:] + [len(rows)]):
+            number = int(numbers[start])
+            surface = found.setdefault(number, Surface(number))
+            setattr(surface, "comparison" if comparison[start] else "profile", rows[start:stop])
+        return Records(found.get(n) or Surface(n) for n in self.data.index.tolist())
 
     def surface_frame(self):
-        """Every free-surface table as one long DataFrame: set, table, x, y."""
-        return surface_frame(self.surfaces)
+        """Every free-surface table as one long DataFrame: set, table ("profile" or
+        "comparison"), x (x/L) and y (1 - y/h), read from NAME.surfaces.csv to the last bit."""
+        import pandas
+
+        frame = pandas.read_csv(io.BytesIO(self._table(self.surfaces_table_path)),
+                                float_precision="round_trip",
+                                dtype={"set": "int64", "table": "category", "x_L": "float64",
+                                       "one_minus_y_h": "float64"})
+        table = frame["table"].cat.set_categories(["profile", "no_drain"])
+        return pandas.DataFrame({
+            "set": frame["set"], "table": table.cat.rename_categories(["profile", "comparison"]),
+            "x": frame["x_L"], "y": frame["one_minus_y_h"]})
 
     def to_xarray(self, variables=RESULTS):
         """The results of a sweep as an xarray.Dataset over the ratios and settings that vary.
@@ -723,10 +718,10 @@ def open_run(path) -> Run:
     return result
 
 
-def check(result, meter=None, recorded=True):
+def check(result, meter=None):
     """Returns the Run, or raises VantrelError when the program did not end normally or its
     files are not those of the run. The files are read or fingerprinted first, as the
-    program left them, and checked against its run record (recorded: a run with --tables)."""
+    program left them, and checked against its run record."""
     if result.status is not None and result.status < 0:
         raise _unfinished(result, VantrelError,
                           program_message(result.status, result.stdout, result.stderr))
@@ -760,8 +755,7 @@ def check(result, meter=None, recorded=True):
     if not rows == blocks == sets:
         fail(f"the files do not hold the run's {sets} sets: {rows} data lines, {blocks} "
              f"report blocks")
-    if recorded:
-        result._check_record()
+    result._check_record()
     if meter is not None:
         meter.update(sets)
     return result

@@ -1,40 +1,56 @@
-"""Readers of the program's output files: .dat, .out, .fs and .trc.
+"""Readers of the program's text files from elsewhere: .dat, .out, .fs and .trc.
 
-Every reader checks the file's structure against what the program writes: each line, each
-report block's fields, each table's fixed rows, header and row count, and the final line feed
-of the files that always end in one. What a file alone cannot show: a .dat or .trc cut right
-after a line feed (fewer sets or passes), and a cut inside the last number of a file that ends
-without a line feed, which the program leaves only where a failure stopped the last set's
-table (cut_last=True accepts that). A Run closes both gaps from the console's closing message
-and the set counts.
+A run of the package takes its results from the tables the program writes with --tables;
+these readers are for the files of runs without them. Each reads its file line by line,
+checks it against what the program writes (each line, each report block's fields, each
+table's fixed rows, header and row count, the set numbers in order, and the final line feed
+of the files that always end in one) and names the file and line of the first fault. What a
+file alone cannot show: a .dat or .trc cut right after a line feed (fewer sets or passes),
+and a cut inside the last number of a file that ends without a line feed, which the program
+leaves only where a failure stopped the last set's table (cut_last=True accepts that).
 """
 
-import collections
 import dataclasses
 import functools
 import gc
 import itertools
-import operator
 import os
 import re
 import typing
 
 import numpy
 
-from . import formats
-from .formats import line_at, parse_reals
 from .records import Records
-from .slow import Lines, dat_lines, fs_tables, report_block, trc_sets
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
-DAT_HEADER = formats.DAT_HEADER.decode().rstrip("\n")
+DAT_HEADER = "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh"
 DAT_COLUMNS = ("set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh")
-TRC_HEADER = formats.TRC_HEADER.decode().strip("\n")
+TRC_HEADER = "i   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10"
 TRC_COLUMNS = ("i", "tc", "tf", "tg", "ti", "qc_kh", "qci_kh", "hf_h", "qd_kh",
                "I3", "I4", "I9", "I10")
 SEPARATOR = "   "
+
+# A real as the program's number format writes it: digits, a fraction, an exponent, nan, inf.
+REAL = r"-?(?:\d+(?:\.\d+)?(?:e[+-]\d+)?|nan|inf)"
+_REAL = re.compile(REAL + r"\Z")
+_INT = re.compile(r"-?\d+\Z")
+_ROW = re.compile(f"{REAL}   {REAL}" + r"\Z")
+_ROWS = re.compile(f"(?:{REAL}   {REAL}(?:\n{REAL}   {REAL})*)?")  # rows joined
+
+REPORT_FIELDS = [("L_h", "L/h = "), ("B_h", "B/h = "), ("L1_L", "L1/L = "), ("L1_h", "L1/h = "),
+                 ("b_h", "b/h = "), ("h1_h", "h1/h = "), ("accuracy", "Accuracy = "),
+                 ("points", "Points = "), ("seepage_accuracy", "Seepage Accuracy = "),
+                 ("main_iterations", "Main Iterations = "),
+                 ("max_main_iterations", "Max. Main Iterations = ")]
+INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
+_POINT_F = {"Point F lies between C & E.": "CE", "Point F lies between G & I.": "GI"}
+_GHI_HEADERS = {"   xh/L2   yh/(h-h1)": "yh/(h-h1)", "   xh/L2   yh/h": "yh/h"}
+_REPORT_ROWS = ("0.0   0.0", "1.0   1.0")  # the fixed first and last rows of a report table
+_FS_ROWS = ("0.0   1.0", "1.0   0.0")  # of a .fs table
+SURFACE_FRACTIONS = (0.01, 0.025, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75,
+                     0.8, 0.85, 0.9, 0.95, 0.975, 0.99)
 
 
 class FormatError(ValueError):
@@ -60,28 +76,155 @@ class Snapshot(os.PathLike):
         return self.path
 
 
-def _bytes(path):
-    if isinstance(path, Snapshot):
-        data = path.data
-    else:
-        with open(path, "rb") as f:
-            data = f.read()
-    if not data.isascii():
-        raise FormatError(str(path), 0, "not a text file written by vantrel")
-    return data
+class Lines:
+    """The lines of a file with a cursor, for parsers that name the line of a fault. The file
+    is split into lines a piece at a time, and the lines passed are dropped: memory stays near
+    the file's size."""
+
+    PIECE = 1 << 23  # bytes split into lines at a time
+
+    def __init__(self, path):
+        if isinstance(path, Snapshot):
+            data = path.data
+        else:
+            with open(path, "rb") as f:
+                data = f.read()
+        self.path = str(path)
+        if not data.isascii():
+            raise FormatError(self.path, 0, "not a text file written by vantrel")
+        self.data, self.split_to = data, 0  # the bytes, and how far they are split
+        self.ends_in_feed = not data or data.endswith(b"\n")
+        self.lines, self.index, self.base = [], 0, 0  # base: the lines dropped before
+
+    def _more(self):
+        """Splits the next piece of the file into lines, dropping those passed; False at the
+        file's end."""
+        data, at = self.data, self.split_to
+        if at >= len(data):
+            return False
+        stop = data.find(b"\n", at + self.PIECE)
+        stop = len(data) if stop < 0 else stop + 1
+        piece = data[at:stop].decode("ascii").split("\n")
+        if data[stop - 1:stop] == b"\n":
+            piece.pop()  # after the line feed that ends the piece's last line
+        del self.lines[:self.index]
+        self.base += self.index
+        self.index = 0
+        self.lines += piece
+        self.split_to = stop
+        return True
+
+    def need(self, count):
+        """Whether count lines from the cursor on are there (split as needed)."""
+        while len(self.lines) - self.index < count:
+            if not self._more():
+                return False
+        return True
+
+    def number(self):
+        """The number of the line last taken."""
+        return self.base + self.index
+
+    def at_end(self):
+        return not self.need(1)
+
+    def peek(self):
+        return self.lines[self.index] if self.need(1) else None
+
+    def take(self, what):
+        if not self.need(1):
+            self.fail(f"the file ends where {what} should follow", self.number() + 1)
+        self.index += 1
+        return self.lines[self.index - 1]
+
+    def skip_blank(self):
+        while self.need(1) and self.lines[self.index] == "":
+            self.index += 1
+
+    def fail(self, message, line=None):
+        raise FormatError(self.path, self.number() if line is None else line, message)
+
+    def unexpected(self):
+        self.index += 1
+        self.fail(f"unexpected line: {self.lines[self.index - 1]!r}")
+
+    def cut(self):
+        """Refuses a file whose last line lacks its line feed: the file was cut."""
+        if not self.ends_in_feed:
+            self.fail("the last line has no line feed: the file was cut", self.end_line())
+
+    def expect(self, text):
+        line = self.take(repr(text))
+        if line != text:
+            self.fail(f"expected {text!r}, found {line!r}")
+
+    def real(self, text):
+        if not _REAL.match(text):
+            self.fail(f"not a number: {text!r}")
+        return float(text)
+
+    def labelled(self, label, integer=False):
+        line = self.take(repr(label))
+        if not line.startswith(label):
+            self.fail(f"expected {label!r}, found {line!r}")
+        value = line[len(label):]
+        if integer:
+            if not _INT.match(value):
+                self.fail(f"not an integer: {value!r}")
+            return int(value)
+        return self.real(value)
+
+    def table(self, fixed):
+        """The rows of a table from its fixed first row on, up to its fixed last row or the
+        first other line: an n x 2 array, and whether it ends in its fixed last row."""
+        first, last = fixed
+        if self.peek() != first:
+            self.expect(first)
+        # Mostly the rows up to the next fixed last row are the table's, checked at once.
+        while True:
+            try:
+                end = self.lines.index(last, self.index + 1)
+                break
+            except ValueError:
+                if not self._more():
+                    end = None
+                    break
+        start, lines = self.index, self.lines
+        closed = end is not None and _ROWS.fullmatch("\n".join(lines[start + 1:end])) is not None
+        if closed:
+            self.index = end + 1
+        else:  # a table stopped short, or a fault: row by row
+            self.index += 1
+            while self.index < len(lines):
+                line = lines[self.index]
+                if line != last and not _ROW.match(line):
+                    break
+                self.index += 1
+                if line == last:
+                    closed = True
+                    break
+        words = " ".join(lines[start:self.index]).split()
+        return numpy.fromiter(map(float, words), float, len(words)).reshape(-1, 2), closed
+
+    def end_line(self):
+        """The number of the file's last line."""
+        return self.data.count(b"\n") + (not self.ends_in_feed)
 
 
-def _checked_lines(path, data, header, bad_line, check):
-    """The body of a file of header and lines that each end in a line feed, checked."""
-    if not data.startswith(header):
-        _located(path, data, check)
-    if data and not data.endswith(b"\n"):
-        raise FormatError(str(path), line_at(data, len(data)),
-                          "the last line has no line feed: the file was cut")
-    body = data[len(header):]
-    if formats.bad_line(bad_line, body):
-        _located(path, data, check)
-    return body
+def _check_numbers(path, numbers, line_of, consecutive):
+    """Refuses set numbers out of order or repeated, and with consecutive (each set has its
+    place in the file) one missing; line_of(k) is the line of the k-th number."""
+    numbers = numpy.asarray(numbers, dtype=numpy.int64)
+    steps = numpy.diff(numbers)
+    bad = numpy.flatnonzero(steps != 1 if consecutive else steps <= 0)
+    if len(bad):
+        k = int(bad[0]) + 1
+        number, before = int(numbers[k]), int(numbers[k - 1])
+        why = ("repeated" if number == before else "out of order" if number < before
+               else f"{before + 1} missing" if number == before + 2
+               else f"{before + 1} to {number - 1} missing")
+        raise FormatError(str(path), line_of(k),
+                          f"set {number} follows set {before}: set numbers {why}")
 
 
 def read_dat(path) -> "pandas.DataFrame":
@@ -101,22 +244,32 @@ def read_dat(path) -> "pandas.DataFrame":
     Raises
     ------
     FormatError
-        A line that is not a data line, or a last line without its line feed (a cut file).
-        A file cut right after a line feed reads as fewer sets.
+        A line that is not a data line, set numbers not one after another, or a last line
+        without its line feed (a cut file). A file cut right after a line feed reads as
+        fewer sets.
     """
     import pandas
 
-    data = _bytes(path)
-    body = _checked_lines(path, data, formats.DAT_HEADER, formats.DAT_BAD_LINE, dat_lines)
-    values = parse_reals([body.replace(b"  Error...", b"")]).reshape(-1, 10)
-    failed = numpy.zeros(len(values), dtype=bool)
-    if b"Error" in body:
-        ends = numpy.flatnonzero(numpy.frombuffer(body, dtype=numpy.uint8) == 10)
-        marks = [m.start() for m in re.finditer(rb"Error\.\.\.", body)]
-        failed[numpy.searchsorted(ends, marks)] = True
+    lines = Lines(path)
+    header = lines.take("the data header")
+    if header != DAT_HEADER:
+        lines.fail(f"expected the data header {DAT_HEADER!r}, found {header!r}")
+    lines.cut()
+    rows, failed = [], []
+    while not lines.at_end():
+        line = lines.take("a data line")
+        failed.append(line.endswith("  Error..."))
+        fields = (line[: -len("  Error...")] if failed[-1] else line).split(SEPARATOR)
+        if len(fields) != 10:
+            lines.fail(f"expected 10 values separated by three blanks, found {line!r}")
+        if not _INT.match(fields[0]):
+            lines.fail(f"not a set number: {fields[0]!r}")
+        rows.append([int(fields[0])] + [lines.real(value) for value in fields[1:]])
+    values = numpy.array(rows, dtype=float).reshape(-1, 10)
+    _check_numbers(path, values[:, 0], lambda k: k + 2, consecutive=True)
     frame = pandas.DataFrame(values[:, 1:], columns=list(DAT_COLUMNS[1:]))
     frame.insert(0, "set", values[:, 0].astype("int64"))
-    frame["failed"] = failed
+    frame["failed"] = numpy.array(failed, dtype=bool)
     return frame
 
 
@@ -189,248 +342,160 @@ class SetReport:
         return numpy.array([getattr(self, f"I{k}") for k in range(1, 11)])
 
 
-_POINT_F = {b"": "EG", b"\nPoint F lies between C & E.": "CE",
-            b"\nPoint F lies between G & I.": "GI"}
 _LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
-_STRETCH = 1 << 23  # bytes of a file split and parsed at once: few calls, little memory
-
-# The groups of a head's numbers: the report fields, tc..tf, I1..I10, qc/kh, the second
-# discharge or height, qd/kh.
-_SCALAR_GROUPS = list(range(2, 13)) + list(range(14, 18)) + list(range(19, 30)) + [31, 32]
-_scalars = operator.itemgetter(*_SCALAR_GROUPS)
-_INTEGER_AT = {i for i, (name, _) in enumerate(formats.REPORT_FIELDS)
-               if name in formats.INTEGER_FIELDS}
-# The tables a block may have, in file order: C, G and Q for CDE, GHI and the comparison.
-_BLOCK_TABLES = {"", "C", "CG", "Q", "CQ", "CGQ"}
-_TABLE_NAMES = {"C": "cde", "G": "ghi", "Q": "comparison"}
-_TABLE_CHARACTERS = b"-+.0123456789aefin \n"  # what the rows of a table are made of
-
-
-def _block_start(data, index):
-    """The byte position of the report's block at index, or the file's end."""
-    count = 0
-    for match in formats.REPORT_SEPARATOR.finditer(data):
-        if match.group(1) is not None:
-            if count == index:
-                return match.start()
-            count += 1
-    return len(data)
-
-
-def _whole_head(head):
-    """Whether one head is what the program writes."""
-    match = formats.REPORT_HEAD.match(b"\0" + head + b"\0")
-    return b"\0" not in head and match is not None and match.end() == len(head) + 1
-
-
-def _report_stretch(path, data, at, stop, cut_last, first):
-    """The SetReports of the blocks of data[at:stop], which starts where a block does and
-    ends where one does or at the file's end; first is the number of blocks before it.
-
-    The structure is checked here, and the heads' numbers and the tables' rows are left to
-    threads. Returns the number of blocks and the function that waits for the threads and
-    returns the reports and the layout of their tables: the rows of all as one array, each
-    table's owner (its position among the reports), attribute, row count and whether it ends
-    in its fixed last row.
-    """
-    end = len(data)
-    parts = formats.REPORT_SEPARATOR.split(data[at:stop])
-    if parts[0] or len(parts) == 1 or parts[1] is None:
-        _located(path, data, _report_lines, at)
-    # The text after each separator, and the separator's kind: B a block (its head), C, G
-    # or Q a table.
-    texts = parts[5::5]
-    kinds = "".join(["B" if b is not None else "C" if c is not None else "Q" if g is None
-                     else "G" for b, c, g in zip(parts[1::5], parts[2::5], parts[3::5])])
-    headers = [g for g in parts[3::5] if g is not None]
-    comparison_qc = [q for q in parts[4::5] if q is not None]
-    del parts
-    blocks = kinds.split("B")[1:]
-    if not _BLOCK_TABLES.issuperset(blocks):
-        bad = next(k for k, tables in enumerate(blocks) if tables not in _BLOCK_TABLES)
-        _located(path, data, _report_lines, _block_start(data, first + bad))
-    is_head = [kind == "B" for kind in kinds]
-    heads = list(itertools.compress(texts, is_head))
-    joined = b"\0" + b"\0".join(heads) + b"\0"
-    fields = formats.REPORT_HEAD_TEXT.findall(joined)
-    # A NUL in a head would let a match cover only part of it.
-    if len(fields) != len(blocks) or joined.count(b"\0") != len(blocks) + 1:
-        bad = next((k for k, head in enumerate(heads) if not _whole_head(head)), 0)
-        _located(path, data, _report_lines, _block_start(data, first + bad))
-    # The heads' numbers, read in a thread while the tables are checked and split.
-    values = formats.start_head_reals(joined)
-    del joined
-
-    # The tables: a profile's last one (CDE without GHI, or GHI) is followed by a line feed
-    # when it is complete and only then; a CDE table before GHI and a comparison are complete,
-    # the comparison but at the file's end.
-    table_kinds = kinds.replace("B", "")
-    tables = list(itertools.compress(texts, [not head for head in is_head]))
-    del texts
-    codes = numpy.frombuffer(kinds.encode(), numpy.uint8)
-    owners = (numpy.cumsum(codes == ord("B")) - 1)[codes != ord("B")]
-    last = [kind == "G" or (kind == "C" and after != "G")
-            for kind, after in zip(table_kinds, table_kinds[1:] + "B")]
-    # The line feed is left on the text: the tables are joined by line feeds where it is not.
-    feeds = list(map(bytes.endswith, tables, itertools.repeat(b"\n")))
-    closes = [text.endswith(formats.REPORT_CLOSED + b"\n") if feed
-              else text.endswith(formats.REPORT_CLOSED) for text, feed in zip(tables, feeds)]
-    good = [start and (feed == closed if is_last else closed) for start, is_last, feed, closed
-            in zip(map(bytes.startswith, tables, itertools.repeat(formats.REPORT_FIRST)),
-                   last, feeds, closes)]
-    if (stop == end and kinds.endswith("Q") and not closes[-1]
-            and tables[-1].startswith(formats.REPORT_FIRST) and not tables[-1].endswith(b"\n")):
-        good[-1] = True  # a comparison that the file's end cuts short: told below
-    if not all(good):
-        owner = int(owners[good.index(False)])
-        _located(path, data, _report_lines, _block_start(data, first + owner))
-    if stop == end and blocks[-1]:
-        # The first table of the last block that stops short.
-        open_kind = next((kind for kind, closed in zip(blocks[-1], closes[-len(blocks[-1]):])
-                          if not closed), None)
-        if open_kind == "Q" or (open_kind and not cut_last):
-            # Only if the tables are all rows so far; their numbers are checked later.
-            if b"".join(tables).translate(None, _TABLE_CHARACTERS):
-                _located(path, data, _report_lines, at)
-            _cut_at_end(path, data, f"the {_LABELS[_TABLE_NAMES[open_kind]]} table",
-                        int(fields[-1][0]))
-
-    qc = formats.parse_reals(comparison_qc).tolist()
-    if len(qc) != len(comparison_qc):
-        _located(path, data, _report_lines, at)
-    second = [g[4] == b"hf/h" for g in fields]
-    headers = iter(headers)
-    ghi_header = [("yh/h" if next(headers) == b"h" else "yh/(h-h1)") if "G" in tables_of
-                  else None for tables_of in blocks]
-    qc = iter(qc)
-    qc = [next(qc) if "Q" in tables_of else None for tables_of in blocks]
-    # Stopped short: a CDE table without GHI after it, or a GHI table not complete.
-    ghi_closed = iter([closed for kind, closed in zip(table_kinds, closes) if kind == "G"])
-    cut = [tables_of.startswith("C") and ("G" not in tables_of or not next(ghi_closed))
-           for tables_of in blocks]
-    # The tables' rows (their fixed first rows, and the last rows of the complete ones), read
-    # in threads while the next stretch is split.
-    if tables:
-        text = b"".join(itertools.chain.from_iterable(zip(tables, [
-            b"" if feed else b"\n" for feed in feeds])))[:-1]
-        rows = formats.start_rows(text, len(tables) + sum(closes))
-        del text
-    else:
-        rows = None
-    return len(fields), functools.partial(
-        _stretch_reports, path, data, at, first, values, fields, heads, second, ghi_header, qc,
-        cut, rows, tables, feeds, owners, table_kinds, closes)
-
-
-def _stretch_reports(path, data, at, first, values, fields, heads, second, ghi_header, qc,
-                     cut, rows, tables, feeds, owners, table_kinds, closes):
-    """A stretch's SetReports made once its numbers are read, their tables given their rows;
-    the reports and the layout of the tables."""
-    count = len(fields)
-    values = values()
-    if values.size != count * len(_SCALAR_GROUPS):
-        bad = next((k for k, head in enumerate(heads) if formats.parse_reals(_scalars(
-            formats.REPORT_HEAD.match(b"\0" + head + b"\0").groups())).size
-            != len(_SCALAR_GROUPS)), 0)
-        _located(path, data, _report_lines, _block_start(data, first + bad))
-    del heads
-    values = values.reshape(count, -1)
-    columns = [values[:, i].astype(int).tolist() if i in _INTEGER_AT else values[:, i].tolist()
-               for i in range(values.shape[1])]
-    del values
-    hf_h = [v if s else None for v, s in zip(columns[26], second)]
-    qci_kh = [None if s else v for v, s in zip(columns[26], second)]
-    empty = itertools.repeat(_EMPTY)
-    reports = list(map(
-        SetReport, [int(g[0]) for g in fields], [bool(g[1]) for g in fields],
-        *columns[:11], [g[2] == b"on" for g in fields], *columns[11:15],
-        [_POINT_F[g[3]] for g in fields], *columns[15:26], hf_h, qci_kh, columns[27],
-        empty, empty, ghi_header, qc, empty, cut))
-    del columns, fields
-
-    names = list(map(_TABLE_NAMES.__getitem__, table_kinds))
-    closes = numpy.array(closes, bool)
-    if not tables:
-        return reports, (_EMPTY, owners, names, numpy.zeros(0, int), closes)
-    numbers = rows()
-    if numbers is None:
-        _located(path, data, _report_lines, at)
-    # Every table begins with its row at abscissa 0; where no other row is at 0, these rows
-    # tell the row counts.
-    starts = numpy.flatnonzero(numbers[:, 0] == 0)
-    if len(starts) == len(tables):
-        counts = numpy.diff(starts, append=len(numbers))
-    else:
-        counts = numpy.fromiter(map(bytes.count, tables, itertools.repeat(b"\n")), int,
-                                len(tables)) + 1 - numpy.array(feeds, int)
-    ends = numpy.cumsum(counts).tolist()
-    rows = map(numbers.__getitem__, map(slice, [0] + ends[:-1], ends))
-    collections.deque(map(setattr, map(reports.__getitem__, owners.tolist()), names, rows), 0)
-    return reports, (numbers, owners, names, counts, closes)
-
-
-def _check_tables(path, data, reports, layout, points, first):
-    """The row counts and abscissas of many sets' tables against their surface points.
-
-    points holds the N of every set of reports, or None: then each complete table is checked
-    against its own row count. first is the number of sets before these.
-    """
-    numbers, owners, names, counts, closed = layout
-    if not len(counts):
-        return
-    if points is None:
-        checked = closed
-        n = counts - 1
-    else:
-        checked = numpy.ones(len(counts), bool)
-        n = numpy.asarray(points, dtype=int)[owners]
-    wrong = checked & numpy.where(closed, counts != n + 1, counts > n)
-    starts = numpy.concatenate(([0], numpy.cumsum(counts)[:-1]))
-    ok = checked & ~wrong
-    for size, length in set(zip(n[ok].tolist(), counts[ok].tolist())):
-        chosen = numpy.flatnonzero(ok & (n == size) & (counts == length))
-        xs = numbers[starts[chosen, None] + numpy.arange(length), 0]
-        expected = _fractions(int(size))[:length]
-        # One of the two is rounded to 6 digits.
-        bad = ~(numpy.abs(xs - expected) <= 6e-6 * numpy.abs(expected)).all(axis=1)
-        wrong[chosen[bad]] = True
-    if wrong.any():
-        index = int(numpy.flatnonzero(wrong)[0])
-        owner = int(owners[index])
-        _table_fault(path, data, reports[owner], names[index],
-                     _block_start(data, first + owner), int(n[index]))
 
 
 @functools.lru_cache(maxsize=64)
 def _fractions(n):
-    return formats.fractions(n)
+    """The abscissa fractions of a table of n surface points, fixed end rows included."""
+    inner = SURFACE_FRACTIONS if n == 20 else numpy.arange(1, n) / n
+    return numpy.concatenate(([0.0], inner, [1.0]))
 
 
-def _table_fault(path, data, report, name, start, n):
-    table = getattr(report, name)
-    raise FormatError(str(path), line_at(data, start),
-                      f"set {report.number}'s {_LABELS[name]} table: {len(table)} rows, where "
-                      f"{n} surface points give {n + 1} rows at fixed abscissas")
+def _cut_at_end(lines, what, number):
+    lines.fail(f"the file ends inside {what} of set {number}: it was cut (or the last set "
+               f"failed while its free surface was computed: cut_last=True reads it)",
+               lines.end_line())
 
 
-def _located(path, data, check, at=0):
-    """Runs the line-by-line parser, which names the faulty line; a fault it cannot place is
-    given the line of the item at `at`."""
-    check(Lines(str(path), data.decode("ascii"), FormatError))
-    raise FormatError(str(path), line_at(data, at), "not as the program writes it")
+def _head_pattern():
+    """The pattern of a block's head, its lines joined, from the set number to qd/kh."""
+    def field(label, integer=False):
+        return re.escape(label) + (r"(-?\d+)\n" if integer else f"({REAL})\\n")
+
+    return re.compile(
+        r"Input set no\. (-?\d+)\n(There was error in this set\.\.\.\n)?"
+        + "".join(field(label, name in INTEGER_FIELDS) for name, label in REPORT_FIELDS)
+        + r"Trace is = (on|off)\n" + "".join(field(f"{n} = ") for n in ("tc", "tg", "ti", "tf"))
+        + r"(Point F lies between (?:C & E|G & I)\.\n)?"
+        + "".join(field(f"I{k} = ") for k in range(1, 11))
+        + field("qc/kh = ") + f"(hf/h|qci/kh) = ({REAL})\\n" + f"qd/kh = ({REAL})" + r"\Z")
 
 
-def _report_lines(lines):
+_HEAD = _head_pattern()
+_HEAD_LINES = 30  # without the lines of an error and of point F
+_INTEGER_GROUPS = {2 + k for k, (name, _) in enumerate(REPORT_FIELDS) if name in INTEGER_FIELDS}
+
+
+def _head(lines):
+    """The values of a block's head, matched at once; those of a head that does not match are
+    taken line by line, which names the faulty line."""
+    lines.need(_HEAD_LINES + 2)
+    at, text = lines.index, lines.lines
+    count = _HEAD_LINES + (text[at + 1:at + 2] == ["There was error in this set..."])
+    point_f = at + count - 13  # where the line on point F stands, when there is one
+    count += point_f < len(text) and text[point_f] in _POINT_F
+    match = _HEAD.match("\n".join(text[at:at + count]))
+    if match is None:
+        return _head_by_lines(lines)
+    lines.index += count
+    groups = match.groups()
+    values = [int(groups[0]), groups[1] is not None]
+    values += [int(g) if k in _INTEGER_GROUPS else float(g) for k, g in
+               enumerate(groups[2:13], start=2)]
+    values.append(groups[13] == "on")
+    values += map(float, groups[14:18])
+    values.append(_POINT_F.get((groups[18] or "").rstrip("\n"), "EG"))
+    values += map(float, groups[19:30])
+    second = float(groups[31])
+    values += [second, None] if groups[30] == "hf/h" else [None, second]
+    values.append(float(groups[32]))
+    return values
+
+
+def _head_by_lines(lines):
+    number = lines.labelled("Input set no. ", integer=True)
+    failed = lines.peek() == "There was error in this set..."
+    if failed:
+        lines.take("")
+    values = [number, failed] + [lines.labelled(label, integer=name in INTEGER_FIELDS)
+                                 for name, label in REPORT_FIELDS]
+    trace = lines.take("'Trace is = '")
+    if trace not in ("Trace is = on", "Trace is = off"):
+        lines.fail(f"expected 'Trace is = on' or 'Trace is = off', found {trace!r}")
+    values.append(trace == "Trace is = on")
+    values += [lines.labelled(f"{name} = ") for name in ("tc", "tg", "ti", "tf")]
+    point_f = _POINT_F.get(lines.peek(), "EG")
+    if point_f != "EG":
+        lines.take("")
+    values += [point_f] + [lines.labelled(f"I{k} = ") for k in range(1, 11)]
+    values.append(lines.labelled("qc/kh = "))
+    if (lines.peek() or "").startswith("hf/h = "):
+        values += [lines.labelled("hf/h = "), None]
+    else:
+        values += [None, lines.labelled("qci/kh = ")]
+    values.append(lines.labelled("qd/kh = "))
+    return values
+
+
+def _report_block(lines, cut_last):
+    """One set's block of a report, from its line of asterisks; a SetReport, and whether each
+    of its tables ends in its fixed last row, by name."""
+    lines.expect("*****")
+    report = SetReport(*_head(lines))
+    number = report.number
+    closed = {}
     lines.skip_blank()
-    while not lines.at_end():
-        report_block(lines)
+    if lines.peek() == "Free Surface CDE...":
+        lines.take("")
+        lines.expect("   xd/L1     yd/h1")
+        report.cde, closed["cde"] = lines.table(_REPORT_ROWS)
+        if closed["cde"]:
+            lines.skip_blank()
+            if lines.peek() == "Free Surface GHI...":
+                lines.take("")
+                header = lines.take("the GHI header")
+                if header not in _GHI_HEADERS:
+                    lines.fail(f"expected the GHI column header, found {header!r}")
+                report.ghi_header = _GHI_HEADERS[header]
+                report.ghi, closed["ghi"] = lines.table(_REPORT_ROWS)
+        # A failure stops the profile short: a CDE table without GHI after it, or a GHI table
+        # not complete.
+        report.profile_cut = not closed.get("ghi", False)
+        open_table = next((name for name, done in closed.items() if not done), None)
+        if open_table is not None:
+            if lines.at_end():
+                if not cut_last:
+                    _cut_at_end(lines, f"the {_LABELS[open_table]} table", number)
+                return report, closed
+            if lines.peek() != "":
+                lines.unexpected()
+        lines.skip_blank()
+        if open_table is not None and lines.peek() not in (None, "*****"):
+            lines.unexpected()
+    if lines.peek() == "Corresponding values without intermediate drain...":
+        lines.take("")
+        report.comparison_qc_kh = lines.labelled("qc/kh = ")
+        lines.expect("Free Surface without intermediate drain...")
+        lines.expect("   x/L     y/h")
+        report.comparison, closed["comparison"] = lines.table(_REPORT_ROWS)
+        if not closed["comparison"]:
+            if lines.at_end():
+                _cut_at_end(lines, "the comparison table", number)
+            lines.unexpected()
+        lines.skip_blank()
+    if not lines.at_end() and lines.peek() != "*****":
+        lines.unexpected()
+    return report, closed
 
 
-def _cut_at_end(path, data, what, number):
-    raise FormatError(str(path), line_at(data, len(data)),
-                      f"the file ends inside {what} of set {number}: it was cut (or the last "
-                      f"set failed while its free surface was computed: cut_last=True reads "
-                      f"it)")
+def _check_tables(lines, report, closed, points, line):
+    """The row counts and abscissas of a set's tables against its surface points (None: each
+    complete table against its own row count)."""
+    for name, done in closed.items():
+        table = getattr(report, name)
+        if points is None and not done:
+            continue
+        n = len(table) - 1 if points is None else points
+        count = len(table)
+        wrong = count != n + 1 if done else count > n
+        if not wrong:
+            expected = _fractions(n)[:count]
+            # One of the two is rounded to 6 digits.
+            wrong = not (numpy.abs(table[:, 0] - expected) <= 6e-6 * numpy.abs(expected)).all()
+        if wrong:
+            lines.fail(f"set {report.number}'s {_LABELS[name]} table: {count} rows, where {n} "
+                       f"surface points give {n + 1} rows at fixed abscissas", line)
 
 
 def read_out(path, surface_points=None, cut_last: bool = False) -> list:
@@ -452,61 +517,39 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
     Raises
     ------
     FormatError
-        The file and line of the first fault, including a file that ends inside a table.
+        The file and line of the first fault, including a file that ends inside a table and
+        set numbers not one after another.
     """
-    data = _bytes(path)
+    lines = Lines(path)
     if surface_points is not None and not hasattr(surface_points, "__len__"):
         surface_points = itertools.repeat(surface_points)
     points = None if surface_points is None else iter(surface_points)
+    reports, starts = [], []
     # The reports make no reference cycles: the collector, which would go through all of them
     # again and again as they grow in number, is paused meanwhile.
     collecting = gc.isenabled()
     gc.disable()
     try:
-        return _read_out(path, data, points, cut_last)
+        lines.skip_blank()
+        while not lines.at_end():
+            # A block's line: that of the blank line before its asterisks, where it starts.
+            start = max(lines.number() - 1, 1)
+            report, closed = _report_block(lines, cut_last)
+            n = None
+            if points is not None:
+                n = next(points, None)
+                if n is None:
+                    lines.fail("more sets than surface points given", start)
+                n = int(n)
+            _check_tables(lines, report, closed, n, start)
+            reports.append(report)
+            starts.append(start)
+            lines.skip_blank()
     finally:
         if collecting:
             gc.enable()
-
-
-def _read_out(path, data, points, cut_last):
-    # Each stretch is split and its reports made while the threads still read the rows of
-    # the one before; that one's rows are then given to it and checked. Its faults come
-    # before the next stretch's in the file, and are told first.
-    reports, at, end = [], 0, len(data)
-    pending = None
-    while at < end:
-        # A stretch ends where a block begins.
-        stop = (data.find(formats.REPORT_BLOCK_START, at + _STRETCH)
-                if at + _STRETCH < end else -1)
-        stop = end if stop < 0 else stop
-        try:
-            batch = _report_stretch(path, data, at, stop, cut_last,
-                                    len(reports) + (pending[0] if pending else 0))
-        except FormatError:
-            if pending:
-                _finish_stretch(path, data, reports, pending, points)
-            raise
-        if pending:
-            _finish_stretch(path, data, reports, pending, points)
-        pending = batch
-        at = stop
-    if pending:
-        _finish_stretch(path, data, reports, pending, points)
+    _check_numbers(path, [r.number for r in reports], lambda k: starts[k] + 3, consecutive=True)
     return Records(reports)
-
-
-def _finish_stretch(path, data, reports, pending, points):
-    """A stretch's rows given to its reports and checked; its reports added to reports."""
-    batch, layout = pending[1]()
-    counts = None
-    if points is not None:
-        counts = [int(n) for n in itertools.islice(points, len(batch))]
-        if len(counts) < len(batch):
-            raise FormatError(str(path), line_at(data, _block_start(
-                data, len(reports) + len(counts))), "more sets than surface points given")
-    _check_tables(path, data, batch, layout, counts, len(reports))
-    reports.extend(batch)
 
 
 def report_frame(reports):
@@ -536,50 +579,41 @@ class Surface:
         return f"<Surface {self.number}: {', '.join(tables) or 'no table'}>"
 
 
-def _fs_tables(path, data, cut_last):
+def _fs_tables(lines, cut_last):
     """The tables of a .fs file in order, as lists: the set numbers of the profiles (None for
-    a comparison), the rows parsed, and whether each ends in its fixed last row."""
-    numbers, rows, closes = [], [], []
-    at, end = 0, len(data)
-    while at < end:
-        # A stretch ends where a profile's header begins.
-        stop = data.find(formats.FS_PROFILE_START, at + _STRETCH) if at + _STRETCH < end else -1
-        stop = end if stop < 0 else stop
-        parts = formats.FS_SEPARATOR.split(data[at:stop])
-        if parts[0] or len(parts) == 1:
-            _located(path, data, fs_tables, at)
-        names, bodies = parts[1::2], parts[2::2]
-        blanks = list(map(bytes.endswith, bodies, itertools.repeat(b"\n\n")))
-        bodies = [body[:-2] if blank else body for body, blank in zip(bodies, blanks)]
-        closed = list(map(bytes.endswith, bodies, itertools.repeat(formats.FS_CLOSED)))
-        # The blank lines follow the complete profiles, and only them; a comparison is
-        # complete but where the file was cut.
-        good = [blank == (name is not None and c) and body.startswith(formats.FS_FIRST)
-                and (c or name is not None or (stop == end and k == len(bodies) - 1))
-                for k, (name, body, blank, c) in enumerate(zip(names, bodies, blanks, closed))]
-        if not all(good):
-            _located(path, data, fs_tables, _fs_start(data, len(numbers) + good.index(False)))
-        parsed = formats.parse_rows(b"\n".join(bodies), len(bodies) + sum(closed))
-        if parsed is None:
-            _located(path, data, fs_tables, at)
-        if stop == end and not closed[-1] and (names[-1] is None or not cut_last):
-            what = "a comparison table" if names[-1] is None else "the profile"
-            _cut_at_end(path, data, what, "unnamed" if names[-1] is None else int(names[-1]))
-        ends = numpy.cumsum(numpy.fromiter(map(bytes.count, bodies, itertools.repeat(b"\n")),
-                                           int, len(bodies)) + 1).tolist()
-        rows.extend(map(parsed.__getitem__, map(slice, [0] + ends[:-1], ends)))
-        numbers.extend(None if name is None else int(name) for name in names)
-        closes.extend(closed)
-        at = stop
-    return numbers, rows, closes
-
-
-def _fs_start(data, index):
-    """The byte position of the .fs file's table at index (its header), or the file's end."""
-    for k, match in enumerate(formats.FS_SEPARATOR.finditer(data)):
-        if k == index:
-            return match.start()
-    return len(data)
+    a comparison), the rows, whether each ends in its fixed last row, and the line where each
+    starts."""
+    numbers, tables, closes, starts = [], [], [], []
+    while True:
+        lines.skip_blank()
+        if lines.at_end():
+            return numbers, tables, closes, starts
+        line = lines.take("")
+        if line.startswith("Set No. "):
+            if not _INT.match(line[len("Set No. "):]):
+                lines.fail(f"bad set number: {line!r}")
+            number = int(line[len("Set No. "):])
+            starts.append(max(lines.number() - 2, 1))
+            lines.expect("x/L     (1-y/h)")
+        elif line == "Free Surf. W/o Int. drain...":
+            number = None
+            starts.append(max(lines.number() - 1, 1))
+            lines.expect("x/L     1-y/h")
+        else:
+            lines.fail(f"unexpected line: {line!r}")
+        rows, closed = lines.table(_FS_ROWS)
+        if not closed and lines.at_end() and (number is None or not cut_last):
+            what = "a comparison table" if number is None else "the profile"
+            _cut_at_end(lines, what, "unnamed" if number is None else number)
+        # A blank line follows a table, or, with the profiles switched off, the next comparison.
+        if not lines.at_end() and lines.peek() not in ("", "Free Surf. W/o Int. drain..."):
+            lines.index += 1
+            lines.fail(f"not a row of two numbers: {lines.lines[lines.index - 1]!r}")
+        if not closed and number is None and not lines.at_end():
+            lines.fail("the comparison table stops short of its last row")
+        numbers.append(number)
+        tables.append(rows)
+        closes.append(closed)
 
 
 def read_fs(path, report=None, cut_last: bool = False) -> list:
@@ -592,8 +626,12 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     of the report gets an entry, empty where it wrote no table. cut_last accepts a last
     profile that stops short at the end of the file (see read_out).
     """
-    data = _bytes(path)
-    numbers, tables, closes = _fs_tables(path, data, cut_last)
+    lines = Lines(path)
+    numbers, tables, closes, starts = _fs_tables(lines, cut_last)
+    named = [k for k, number in enumerate(numbers) if number is not None]
+    # Sets without tables (failed, or their tables switched off) leave gaps.
+    _check_numbers(path, [numbers[k] for k in named], lambda k: starts[named[k]] + 2,
+                   consecutive=False)
     if report is None:
         surfaces = []
         previous = False  # whether the table before is a complete profile
@@ -613,15 +651,14 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     def take(profile, number, rows):
         nonlocal position
         what = f"set {number}'s profile" if profile else "a comparison table"
+        line = starts[position] if position < count else lines.end_line()
         if position >= count or (numbers[position] is not None) != profile or (
                 profile and numbers[position] != number):
-            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
-                              f"expected {what} as the report has it: the report and this "
-                              f"file are not of the same run")
+            lines.fail(f"expected {what} as the report has it: the report and this file are "
+                       f"not of the same run", line)
         if len(tables[position]) != rows:
-            raise FormatError(str(path), line_at(data, _fs_start(data, position)),
-                              f"{what} has {len(tables[position])} rows, the report's tables "
-                              f"{rows}")
+            lines.fail(f"{what} has {len(tables[position])} rows, the report's tables {rows}",
+                       line)
         position += 1
         return tables[position - 1]
 
@@ -633,8 +670,7 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
             surface.comparison = take(False, None, len(entry.comparison))
         surfaces.append(surface)
     if position < count:
-        raise FormatError(str(path), line_at(data, _fs_start(data, position)),
-                          "a table that the report does not have")
+        lines.fail("a table that the report does not have", starts[position])
     return Records(surfaces)
 
 
@@ -678,18 +714,34 @@ class Trace:
 def read_trc(path) -> list:
     """Reads a trace file (.trc) into a list of Trace, one per traced set in set order.
 
-    Raises FormatError for a line that is not the program's, and for a last line without
-    its line feed (a cut file); a file cut right after a line feed reads as fewer passes.
+    Raises FormatError for a line that is not the program's, for set numbers out of order,
+    and for a last line without its line feed (a cut file); a file cut right after a line
+    feed reads as fewer passes.
     """
     import pandas
 
-    def check(lines):
-        list(trc_sets(lines))
-
-    data = _bytes(path)
-    _checked_lines(path, data, formats.TRC_HEADER, formats.TRC_BAD_LINE, check)
-    traces = []
-    for number, rows in trc_sets(Lines(str(path), data.decode("ascii"), FormatError)):
+    lines = Lines(path)
+    lines.skip_blank()
+    header = lines.take("the trace header")
+    if header != TRC_HEADER:
+        lines.fail(f"expected the trace header {TRC_HEADER!r}, found {header!r}")
+    lines.cut()
+    traces, starts = [], []
+    while True:
+        lines.skip_blank()
+        if lines.at_end():
+            break
+        lines.expect("**********")
+        number = lines.labelled("Tracing on for input set no. ", integer=True)
+        starts.append(lines.number())
+        rows = []
+        while not lines.at_end() and lines.peek() != "":
+            fields = lines.take("").split(SEPARATOR)
+            if len(fields) != 13 or not _INT.match(fields[0]):
+                lines.fail("expected a pass number and 12 values")
+            rows.append([int(fields[0])] + [lines.real(v) for v in fields[1:]])
         passes = pandas.DataFrame(rows, columns=list(TRC_COLUMNS))
         traces.append(Trace(number, passes.astype({"i": "int64"})))
+    # Tracing may be off for some sets: gaps are no fault.
+    _check_numbers(path, [t.number for t in traces], starts.__getitem__, consecutive=False)
     return Records(traces)

@@ -56,6 +56,11 @@ class Distributed(TempDirTest):
         self.assertEqual(sorted(local.paths), sorted(remote.paths))
         for ext, path in local.paths.items():
             self.assertEqual(read_bytes(remote.paths[ext]), read_bytes(path), ext)
+        # The tables as well, joined by the program; the record differs in its command line.
+        for path in ("table_path", "surfaces_table_path"):
+            self.assertEqual(read_bytes(getattr(remote, path)), read_bytes(getattr(local, path)))
+        self.assertEqual(remote.record["files"], local.record["files"])
+        self.assertTrue(remote.data.equals(local.data))
 
     def test_every_byte_as_a_local_run(self):
         deck = study()

@@ -105,7 +105,7 @@ class SpecialValues(TempDirTest):
     def test_nan_inf_negative_zero_and_three_digit_exponents(self):
         text = read_bytes(golden("example", "dat")).decode()
         header, line, _ = text.split("\n")
-        values = "1   1e+020   1e-014   -0   nan   -inf   inf   1.23457e+006   -1.5e-005   0"
+        values = "2   1e+020   1e-014   -0   nan   -inf   inf   1.23457e+006   -1.5e-005   0"
         data = vantrel.read_dat(self.write("special.dat",
                                            f"{header}\n{line}\n{values}  Error...\n"))
         row = data.iloc[1]
@@ -157,6 +157,20 @@ class DamagedFiles(TempDirTest):
         (("example", "trc"), "I9  I10", "I9 I10", r"x\.trc:2: expected the trace header"),
         (("example", "trc"), "   2.92041835290526", "",
          r"x\.trc:9: expected a pass number and 12 values"),
+        # Set numbers: each set in its place in the data and the report; the tables and the
+        # trace may skip sets, but in order.
+        (("series", "dat"), "\n2   ", "\n1   ", r"x\.dat:3: set 1 follows set 1: set numbers "
+                                                r"repeated"),
+        (("series", "dat"), "\n3   ", "\n5   ", r"x\.dat:4: set 5 follows set 2: set numbers 3 "
+                                                r"to 4 missing"),
+        (("series", "out"), "Input set no. 2", "Input set no. 3",
+         r"x\.out:\d+: set 3 follows set 1: set numbers 2 missing"),
+        (("series", "out"), "Input set no. 1", "Input set no. 3",
+         r"x\.out:\d+: set 2 follows set 3: set numbers out of order"),
+        (("series", "fs"), "Set No. 2", "Set No. 4",
+         r"x\.fs:83: set 4 follows set 4: set numbers repeated"),
+        (("series", "fs"), "Set No. 2", "Set No. 0",
+         r"x\.fs:43: set 0 follows set 1: set numbers out of order"),
     ]
 
     def test_the_error_names_file_and_line(self):
@@ -229,9 +243,8 @@ class DamagedFiles(TempDirTest):
                     with self.assertRaisesRegex(vantrel.FormatError, error):
                         vantrel.read_out(path, surface_points=points)
 
-    def test_a_report_read_in_stretches(self):
-        # One block a stretch: each is split while the rows of the one before are still read,
-        # and a fault of an earlier block is told before any of a later one.
+    def test_an_earlier_blocks_fault_is_told_first(self):
+        # A fault of an earlier block, in its tables' rows, comes before any of a later one.
         def fields(sets):
             return [[value.tolist() if isinstance(value, numpy.ndarray) else value
                      for value in (getattr(s, name) for name in s.__slots__)] for s in sets]
@@ -245,15 +258,14 @@ class DamagedFiles(TempDirTest):
                   r"x\.out:1: set 1's CDE table: 11 rows, where 10"),
                  (later, None, r"x\.out:105: expected 'I7 = '"),
                  (text, [10, 10], r"x\.out:155: more sets than surface points given")]
-        with unittest.mock.patch.object(vantrel.readers, "_STRETCH", 1):
-            for text, points, error in cases:
-                with self.subTest(points=points, error=error):
-                    path = self.write("x.out", text)
-                    if error is None:
-                        self.assertEqual(fields(vantrel.read_out(path)), whole)
-                    else:
-                        with self.assertRaisesRegex(vantrel.FormatError, error):
-                            vantrel.read_out(path, surface_points=points)
+        for text, points, error in cases:
+            with self.subTest(points=points, error=error):
+                path = self.write("x.out", text)
+                if error is None:
+                    self.assertEqual(fields(vantrel.read_out(path)), whole)
+                else:
+                    with self.assertRaisesRegex(vantrel.FormatError, error):
+                        vantrel.read_out(path, surface_points=points)
 
     def test_not_a_text_file(self):
         path = self.write("x.dat", b"Set_No.\xff\xfe\n")

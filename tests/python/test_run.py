@@ -135,9 +135,9 @@ class OneRunAtATime(TempDirTest):
         with self.assertRaisesRegex(vantrel.VantrelError, r"run.out has changed since the run "
                                                           r"ended: it is not this run's"):
             runs[0].sets
-        with open(runs[-1].surface_path, "a") as f:
+        with open(runs[-1].surfaces_table_path, "a") as f:
             f.write("\n")
-        with self.assertRaisesRegex(vantrel.VantrelError, "run.fs has changed since"):
+        with self.assertRaisesRegex(vantrel.VantrelError, "run.surfaces.csv has changed since"):
             runs[-1].surfaces
 
     HOLD = "touch started; while [ ! -e go ]; do sleep 0.01; done; exec {} \"$@\"\n"
@@ -348,6 +348,14 @@ class TidyData(TempDirTest):
         self.assertEqual(surfaces.groupby(["set", "table"], observed=True).size().tolist(),
                          [12, 6] * 4)
         self.assertEqual(surfaces.iloc[0][["x", "y"]].tolist(), [0.0, 1.0])
+        # The table's values to the last bit are the .fs file's at 6 digits, set by set.
+        printed = vantrel.read_fs(run.surface_path, report=run.sets)
+        self.assertEqual([s.number for s in run.surfaces], [s.number for s in printed])
+        for exact, shown in zip(run.surfaces, printed):
+            for kind in ("profile", "comparison"):
+                numpy.testing.assert_allclose(getattr(exact, kind), getattr(shown, kind),
+                                              rtol=5e-6, atol=5e-7)
+        self.assertFalse(numpy.array_equal(run.surfaces[0].profile, printed[0].profile))
 
     def test_a_sweep_as_an_array_over_ratios_and_settings_holes_and_all(self):
         try:
