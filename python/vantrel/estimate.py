@@ -37,7 +37,7 @@ def error_estimate(result, jobs=None, binary=None, timeout=None, progress=True):
 
     if result.record is None:
         raise VantrelError("the error estimate needs the run's results table with every digit: "
-                           "this run has no run record (a run made by hand, or on a cluster)")
+                           "this run has no run record (a Run made by hand)")
     described = describe(binary)
     program = f"{described.program} {described.version}"
     if result.version not in (None, program):

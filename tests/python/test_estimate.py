@@ -52,7 +52,7 @@ class ErrorEstimate(TempDirTest):
         self.assertEqual(list(estimate["site"][:3]), list(cases["site"]))
         pandas.testing.assert_frame_equal(estimate[run.data.columns], run.data)
         jitter = estimate[[r + "_jitter" for r in RESULTS]]
-        self.assertFalse(jitter.loc[[1, 3]].any(axis=None))
+        self.assertFalse(jitter.loc[[1, 3]].fillna(True).any(axis=None))  # all False, none NA
         self.assertTrue(jitter.at[2, "hf_h_jitter"])
         self.assertLess(estimate.at[1, "hf_h_error"], estimate.at[2, "hf_h_error"])
         self.assertTrue(jitter.loc[4].isna().all())
