@@ -131,6 +131,13 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
   if (options.count_sets) return count_sets(program);
   if (options.check) return check_input(program);
   if (options.tables) {
+    // The tables are named after the report: a device's name gives none (it would put them
+    // beside the device, as /dev/null.csv).
+    if (is_device(names.report)) {
+      streams.err << "vantrel: --tables names its tables after the report, and "
+                  << console_text(names.report) << " is a device: give the report a file name\n";
+      return 2;
+    }
     name_tables(names);
     program.control.tables = true;
   }
