@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "streams/short_decimal.h"
+
 namespace vantrel {
 namespace {
 
@@ -44,11 +46,6 @@ double parse(const char* text, int length) {
 #endif
 }
 
-/// The powers of ten that are doubles exactly.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 /// d1.d2...dn times ten to `exponent`, d1 not 0.
 struct Decimal {
   char digits[kMaxDigits + 1];
@@ -56,17 +53,13 @@ struct Decimal {
   int exponent = 0;
 
   double value() const {
-    // Few digits times an exact power of ten: one correctly rounded operation gives the double
-    // nearest the decimal, as the exact conversion would, without its cost.
-    const int power = exponent - count + 1;
-    if (count <= 16 && power >= -22 && power <= 22) {
+    if (count <= 16) {
       std::uint64_t integer = 0;
-      for (int i = 0; i < count; ++i)
+      for (int i = 0; i < count; ++i) {
         integer = integer * 10 + static_cast<unsigned>(digits[i] - '0');
-      if (integer <= (std::uint64_t(1) << 53)) {
-        const double whole = static_cast<double>(integer);
-        return power >= 0 ? whole * kPowersOfTen[power] : whole / kPowersOfTen[-power];
       }
+      double near;
+      if (short_decimal(integer, exponent - count + 1, near)) return near;
     }
     char text[kText];
     std::memcpy(text, digits, static_cast<std::size_t>(count));
