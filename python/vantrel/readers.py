@@ -26,7 +26,7 @@ from .records import Records
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
-DAT_HEADER = "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh"
+DAT_HEADER = whole.DAT_HEADER.decode().rstrip("\n")
 DAT_COLUMNS = ("set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh")
 TRC_HEADER = "i   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10"
 TRC_COLUMNS = ("i", "tc", "tf", "tg", "ti", "qc_kh", "qci_kh", "hf_h", "qd_kh",

@@ -49,11 +49,10 @@ _HEAD_NUMBER = rb"([-+.0-9naif]+" + _WHOLE + rb"(?:e[-+][0-9]+" + _WHOLE + rb")?
 _HEAD_INTEGER = rb"(-?[0-9]+" + _WHOLE + rb")"
 
 
-def _head(numbers=True):
-    """The pattern of a head; without numbers only the set number and the groups of text
-    are taken."""
-    number = _HEAD_NUMBER if numbers else b"(?:" + _HEAD_NUMBER[1:]
-    integer = _HEAD_INTEGER if numbers else b"(?:" + _HEAD_INTEGER[1:]
+def _head():
+    """The pattern of a head: only the set number and the groups of text are taken."""
+    number = b"(?:" + _HEAD_NUMBER[1:]
+    integer = b"(?:" + _HEAD_INTEGER[1:]
 
     def field(label, is_integer=False):
         return rb"\n" + re.escape(label.encode()) + (integer if is_integer else number)
@@ -70,12 +69,10 @@ def _head(numbers=True):
 
 
 # A block's head, from its set number to the line feed after qd/kh. The heads of many blocks
-# are matched at once, each between two NULs (a byte the program never writes). REPORT_HEAD
-# takes every number; REPORT_HEAD_TEXT the set number, the error line, the trace's on or
-# off, the line on point F and the name of the second discharge or height (its numbers are
-# then read by start_head_reals).
-REPORT_HEAD = _head()
-REPORT_HEAD_TEXT = _head(numbers=False)
+# are matched at once, each between two NULs (a byte the program never writes). REPORT_HEAD_TEXT
+# takes the set number, the error line, the trace's on or off, the line on point F and the
+# name of the second discharge or height; the numbers are read by start_head_reals.
+REPORT_HEAD_TEXT = _head()
 # What a report is split at: the start of a block (its head follows), and the headers of the
 # free-surface tables CDE and GHI and of the comparison, each followed by its table's rows
 # from the fixed first row on. The groups tell them apart: an empty one for a block and for
@@ -98,9 +95,6 @@ FS_SEPARATOR = re.compile(rb"\n(?:\nSet No\. (-?\d+)\nx/L     \(1-y/h\)"
 FS_PROFILE_START = b"\n\nSet No. "
 FS_FIRST = b"0.0   1.0"
 FS_CLOSED = b"\n1.0   0.0"
-TRC_HEADER = b"\ni   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10\n"
-TRC_BAD_LINE = re.compile(rb"^(?!$|\*{10}$|Tracing on for input set no\. -?\d+$|-?\d+(?:   "
-                          + REAL + rb"){12}$)", re.M)
 
 SURFACE_FRACTIONS = (0.01, 0.025, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75,
                      0.8, 0.85, 0.9, 0.95, 0.975, 0.99)
@@ -180,7 +174,9 @@ def _head_reals(heads):
     shape = text.translate(_SHAPE)
     if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
             or text.endswith(b".")):
-        return parse_reals([text.replace(b"\n", b" ")])
+        return parse_reals([text.replace(b"\n", b" ")]) if _strict(text) else _EMPTY
+    if _leading_point(text):
+        return _EMPTY
     numbers = _read_plain(memoryview(text), 1)
     return _EMPTY if numbers is None else numbers[:, 0]
 
@@ -209,13 +205,13 @@ def start_rows(text, fixed):
         return _no_rows
     shape = text.translate(_SHAPE)
     if b"X" in shape or b"d" * 16 in shape:
-        if b"X " in text.translate(_UNFINISHED) or text.endswith(_UNFINISHED_END):
+        if not _strict(text):
             return _no_rows
         numbers = parse_reals([text])
         numbers = numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
         return lambda: numbers
-    # pandas reads "5." as 5; "-" and "5-" it refuses.
-    if b". " in text or b".\n" in text or text.endswith(b"."):
+    # pandas reads "5." as 5 and ".5" as 0.5; "-" and "5-" it refuses.
+    if b". " in text or b".\n" in text or text.endswith(b".") or _leading_point(text):
         return _no_rows
     return _parse_in_threads(text, rows)
 
@@ -227,10 +223,21 @@ def _no_rows():
 # The characters of numbers; what is left of a table's text without them is three blanks a
 # line, which tells that every line has two numbers, blanks between them only.
 _NUMBER_CHARACTERS = b"-+.0123456789aefin"
-# A number that ends in one of ".e+-" is never written, though float() reads "5.": these become
-# X and a line feed a blank, so that one search finds them.
-_UNFINISHED = bytes.maketrans(b".e+-\n", b"XXXX ")
-_UNFINISHED_END = (b".", b"e", b"+", b"-")
+# A real as the line-by-line reader takes it, such as float() reads in other forms too ("+5",
+# "5.", ".5", "1e5"); text of them separated by blanks and line feeds.
+_STRICT_TEXT = re.compile(rb"(?:-?(?:\d+(?:\.\d+)?(?:e[+-]\d+)?|nan|inf)(?:[ \n]+|\Z))*" + _WHOLE)
+
+
+def _strict(text):
+    """Whether the numbers of text, for float(), are all reals as the program writes them."""
+    return _STRICT_TEXT.fullmatch(text) is not None
+
+
+def _leading_point(text):
+    """Whether a number of plain text begins with its point."""
+    return text.startswith(b".") or b" ." in text or b"\n." in text or b"-." in text
+
+
 # Plain decimals (no exponent, nan or inf, no plus sign) of at most 15 digits pandas' C
 # parser reads exactly. It gathers the digits into a double, exact below 2**53, and scales it
 # by one power of ten, exact up to 1e22: one correctly rounded division, which is what
@@ -411,7 +418,7 @@ def _report_stretch(make, data, at, stop, cut_last):
             raise NotWhole  # cut
 
     qc = parse_reals(comparison_qc).tolist()
-    if len(qc) != len(comparison_qc):
+    if len(qc) != len(comparison_qc) or not _strict(b" ".join(comparison_qc)):
         raise NotWhole
     second = [g[4] == b"hf/h" for g in fields]
     headers = iter(headers)

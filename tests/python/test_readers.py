@@ -188,6 +188,12 @@ class DamagedFiles(TempDirTest):
          r"x\.out:85: not a number: '1.91973n'"),
         (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2",
          r"x\.fs:7: not a row of two numbers"),
+        # Forms of a real that float() reads and the program never writes, in a head, in the
+        # rows that pandas reads and in those that float() reads.
+        (("series", "out"), "L/h = 20\n", "L/h = +20\n", r"x\.out:5: not a number: '\+20'"),
+        (("series", "fs"), "\n0.05   ", "\n.05   ", r"x\.fs:6: not a row of two numbers: '\.05 "),
+        (("series", "out"), "\n0.1   0.376349", "\n0.1   3.76349e1",
+         r"x\.out:\d+: unexpected line: '0\.1   3\.76349e1'"),
         (("series", "fs"), "x/L     1-y/h", "x/L 1-y/h", r"x\.fs:30: expected 'x/L     1-y/h'"),
         (("series", "fs"), "Set No. 2", "Set No. two", r"x\.fs:43: bad set number"),
         (("example", "trc"), "I9  I10", "I9 I10", r"x\.trc:2: expected the trace header"),
