@@ -104,9 +104,8 @@ class Deck:
     -----
     The defaults, the ranges of the settings and the bounds of the ratios are the program's
     own, as vantrel --describe gives them (vantrel.settings.settings() lists the settings).
-    The five ratios of a set, all relative to h: L_h the length of the cell, B_h the width
-    of the drain at the start of the cell, L1_L the position of the intermediate drain (as a
-    share of L), b_h the width of the intermediate drain and h1_h its level. An omitted
+    The five ratios of a set, in this order: L_h (L divided by h), B_h (B over h), L1_L
+    (L1 over L), b_h (b over h, at most L_h - L1_L * L_h) and h1_h (h1 over h). An omitted
     setting keeps the program's default and is not written; a value the program would clamp
     is refused.
     """

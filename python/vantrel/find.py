@@ -9,7 +9,7 @@ import numbers
 import os
 import typing
 
-from . import process
+from . import jitter, process
 from .deck import RATIOS, RESULTS, Deck, check_set
 from .program import RunTimeout, VantrelError, find_binary, place, program_message, set_aside
 from .settings import describe
@@ -18,17 +18,6 @@ if typing.TYPE_CHECKING:
     import pandas
 
 FIND_TABLE = ".find.csv"
-
-
-def printed_unit(values):
-    """A unit of the sixth significant digit of each value, the digits the program prints (0
-    for 0, NaN for NaN)."""
-    import numpy
-
-    values = numpy.abs(numpy.asarray(values, dtype=float))
-    with numpy.errstate(divide="ignore", invalid="ignore"):
-        units = 10.0 ** (numpy.floor(numpy.log10(values)) - 5)
-    return numpy.where(values == 0, 0.0, units)
 
 
 def _pair(what, value, example):
@@ -253,32 +242,12 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
     return _frame(found, question, rows, index, own)
 
 
-JITTER_POINTS, JITTER_STEP = 9, 1e-4  # the neighbourhood of bench/jitter_map.py
-
-
-def neighbours(name, value, points=JITTER_POINTS, step=JITTER_STEP):
-    """Values of a ratio around value, spaced step of it (of max(|value|, 1) for h1_h)."""
-    width = step * (max(abs(value), 1.0) if name == "h1_h" else abs(value))
-    return [value + j * width for j in range(-(points // 2), points - points // 2)]
-
-
-def jittery(values):
-    """Whether the largest second difference of values exceeds a unit of the sixth significant
-    digit of the largest of them: the printed digits do not hold between neighbours."""
-    import numpy
-
-    values = numpy.asarray(values, dtype=float)
-    second = numpy.abs(values[:-2] - 2 * values[1:-1] + values[2:])
-    return bool(second.max() > printed_unit(numpy.abs(values).max()))
-
-
 def _jitter(found, question, settings, jobs, binary, timeout, described):
     """For each root, interval start or jump, whether the target's result jitters between its
     neighbouring values of the unknown, solved at the search's settings; NA where no line of
     neighbours could be solved (a neighbour out of bounds or failed, a row without a value)."""
     import pandas
 
-    from .deck import set_error
     from .runner import run
 
     deck = Deck(**dict(settings or {}, free_surfaces=0, comparison=0), binary=binary)
@@ -287,10 +256,10 @@ def _jitter(found, question, settings, jobs, binary, timeout, described):
         if not math.isfinite(x):
             continue
         fixed = question.cases[case][0]
-        line = [dict(fixed, **{question.ratio: v}) for v in neighbours(question.ratio, x)]
-        if all(set_error(p, described) is None for p in line):
+        sets = jitter.line(dict(fixed, **{question.ratio: x}), question.ratio, described)
+        if sets is not None:
             lines[row] = len(deck)
-            for p in line:
+            for p in sets:
                 deck.add_set(**{n: p[n] for n in RATIOS})
     flags = pandas.array([pandas.NA] * len(found), dtype="boolean")
     if not lines:
@@ -299,9 +268,9 @@ def _jitter(found, question, settings, jobs, binary, timeout, described):
         data = solved.data
     results, failed = data[question.result].to_numpy(), data["failed"].to_numpy()
     for row, first in lines.items():
-        span = slice(first, first + JITTER_POINTS)
+        span = slice(first, first + jitter.POINTS)
         if not failed[span].any():
-            flags[row] = jittery(results[span])
+            flags[row] = jitter.jittery(results[span])
     return flags
 
 

@@ -431,6 +431,27 @@ class Run:
         dataset.attrs.update(program=self.version or "unknown", holes=holes, **fixed)
         return dataset
 
+    def error_estimate(self, jobs: int = None, binary=None, timeout: float = None,
+                       progress=True):
+        """data with, for each result, its estimated error (RESULT_error) and whether it
+        jitters between neighbouring inputs (RESULT_jitter).
+
+        The program solves a derived deck: every set again at the finer settings of the
+        search's error estimate (points four times, A and S a tenth, the pass limit twice),
+        and along each ratio 9 neighbouring sets spaced 1e-4 of it at the set's own settings.
+        RESULT_error is |fine - data|, NaN where a set failed; RESULT_jitter is True where a
+        second difference along a ratio exceeds a unit of the sixth significant digit, False
+        where no line of the five does, NA where that cannot be told (a failed set, or a line
+        with a failed neighbour or one out of bounds and none jittery). jobs, binary, timeout
+        and progress as for run; binary must be the program that made the run.
+
+        Raises VantrelError for a run without a run record (its results not to the last bit)
+        or made by another program.
+        """
+        from .estimate import error_estimate
+
+        return error_estimate(self, jobs, binary, timeout, progress)
+
     def _last_unsaved(self):
         return bool(self.console.saved) and not self.console.saved[-1]
 

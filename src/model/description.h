@@ -111,17 +111,16 @@ struct RatioDescription {
 
 inline constexpr std::array<RatioDescription, 5> ratio_descriptions = {{
     {"L_h", "L/h", &SetInputs::L_h, 0, false, 1e20, true, nullptr, nullptr,
-     "length of the cell, over the height h"},
+     "L divided by h, the first value of a set"},
     {"B_h", "B/h", &SetInputs::B_h, 0, false, 1e8, true, nullptr, nullptr,
-     "width of the drain at the start of the cell (the formulas take half of it)"},
+     "B divided by h, the second value of a set"},
     {"L1_L", "L1/L", &SetInputs::L1_L, 0, false, 1, false, nullptr, nullptr,
-     "position of the intermediate drain, as a share of the cell's length"},
+     "L1 divided by L, the third value of a set"},
     {"b_h", "b/h", &SetInputs::b_h, 0, false, 0, true,
      [](const SetInputs& r) { return r.L_h - r.L1_h; }, "L_h - L1_h",
-     "width of the intermediate drain; it must fit between the drain's position and the cell's "
-     "end"},
+     "b divided by h, the fourth value of a set; at most L/h - L1/h"},
     {"h1_h", "h1/h", &SetInputs::h1_h, -100, true, 100, true, nullptr, nullptr,
-     "level of the intermediate drain"},
+     "h1 divided by h, the fifth value of a set"},
 }};
 
 /// A value the reader computes from the ratios, as soon as the last one it needs is accepted.
@@ -137,7 +136,7 @@ struct DerivedDescription {
 
 inline constexpr std::array<DerivedDescription, 1> derived_descriptions = {{
     {"L1_h", "L1/h", &SetInputs::L1_h, [](const SetInputs& r) { return r.L1_L * r.L_h; },
-     &SetInputs::L1_L, "L1_L * L_h", "position of the intermediate drain, over the height h"},
+     &SetInputs::L1_L, "L1_L * L_h", "L1 divided by h: L1/L times L/h"},
 }};
 
 /// What solving a set gives, as the report, the data lines and the trace name it.

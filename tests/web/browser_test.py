@@ -1,10 +1,11 @@
 """The page in headless Chromium, driven through WebDriver: from file:// and from a local server
 on 127.0.0.1 it solves the README's example through the form, runs examples/batch.in through the
-file input, runs a study and shows the messages for a bad field and for files that are no deck;
-every result and downloaded file is compared with the native build's run. Each view, solved, is
-checked with axe-core (no serious or critical finding) and at a phone's 360 px (nothing wider);
-then the faults once found in the page: results under wrong labels, stale results, the address
-and the history, the charts' read-out, zoom and export, print, a missing engine.
+file input, runs a study and a design search and shows the messages for a bad field and for
+files that are no deck; every result and downloaded file is compared with the native build's
+run. Each view, solved, is checked with axe-core (no serious or critical finding) and at a
+phone's 360 px (nothing wider); then the faults once found in the page: results under wrong
+labels, stale results, the address and the history, the charts' read-out, zoom and export,
+print, a missing engine.
 usage: browser_test.py NATIVE_VANTREL WEB_DIR [SCREENSHOT.png]
 Finds chromium and chromedriver on PATH (or CHROMIUM, CHROMEDRIVER); axe-core is installed from
 tests/web/package-lock.json into WEB_DIR's sibling web-test-packages/ with `npm ci`."""
@@ -14,7 +15,9 @@ import http.server
 import io
 import json
 import math
+import os
 import pathlib
+import pty
 import re
 import shutil
 import subprocess
@@ -22,6 +25,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -44,6 +48,66 @@ def native_run(directory, args):
     """Runs the native program in directory; returns (status, stdout, stderr) bytes."""
     done = subprocess.run([str(NATIVE), *args], cwd=directory, capture_output=True)
     return done.returncode, done.stdout, done.stderr
+
+
+def native_console(directory, args):
+    """The console text of the native program as a terminal shows it: both streams in the order
+    written, standard output line-buffered, on a pseudo-terminal that changes no byte."""
+    main, side = pty.openpty()
+    tty.setraw(side)
+    done = subprocess.Popen([str(NATIVE), *args], cwd=directory, stdout=side, stderr=side)
+    os.close(side)
+    text = b""
+    while True:
+        try:
+            chunk = os.read(main, 65536)
+        except OSError:  # the program has ended and closed its side
+            break
+        if not chunk:
+            break
+        text += chunk
+    os.close(main)
+    done.wait()
+    return text
+
+
+def read_csv(data):
+    """The rows of a results table, as dicts."""
+    return list(csv.DictReader(io.StringIO(data.decode())))
+
+
+def same_files(test, page, native):
+    """The page's files ({name: bytes}) are the native run's, byte for byte, but for the rows of
+    the comparison case in the free-surface table, whose sin, cos and asin come from each
+    platform's C library: those within 1e-12. The run record tells what the native run's does:
+    the files by name (and, but for that table, size and SHA-256), the counts, the status and how
+    the run ended (its command line is the join's, or the page's)."""
+    test.assertEqual(sorted(page), sorted(native))
+    for name, content in page.items():
+        if name.endswith(".surfaces.csv"):
+            ours, theirs = read_csv(content), read_csv(native[name])
+            test.assertEqual(len(ours), len(theirs), name)
+            for a, b in zip(ours, theirs):
+                if a["table"] == "no_drain":
+                    test.assertAlmostEqual(float(a["one_minus_y_h"]), float(b["one_minus_y_h"]),
+                                           delta=1e-12)
+                    a["one_minus_y_h"] = b["one_minus_y_h"]
+                test.assertEqual(a, b, name)
+        elif name.endswith(".run.json"):
+            ours, theirs = json.loads(content), json.loads(native[name])
+            for record in (ours, theirs):
+                for entry in record["files"]:
+                    if entry["role"] == "surfaces":
+                        del entry["size"], entry["sha256"]
+            for key in ("files", "sets", "status", "ended", "input", "end_of_input"):
+                test.assertEqual(ours[key], theirs[key], key)
+        else:
+            test.assertEqual(content, native[name], name)
+
+
+def native_files(directory, input_name):
+    """The files of a native run in directory, by name, but for its input."""
+    return {p.name: p.read_bytes() for p in directory.iterdir() if p.name != input_name}
 
 
 def axe_source():
@@ -179,7 +243,12 @@ class Page(unittest.TestCase):
         if values:
             self.fill("study-form", values)
         self.driver.find_element(By.ID, "study-run").click()
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+        self.wait(lambda: self.study_done(), "the study")
+
+    def study_done(self):
+        """Whether the study shows its results and its files are joined."""
+        said = self.text("study-status")
+        return " sets in " in said and "Joining" not in said
 
     def table(self, selector):
         return self.js("return [...document.querySelectorAll(arguments[0] + ' tr')]"
@@ -225,26 +294,29 @@ class Page(unittest.TestCase):
         self.assertEqual(self.js("return document.activeElement.id"), "solve")
         self.assertEqual(self.find("#case-status").get_attribute("role"), "status")
         files = self.downloads_in("case-downloads")
-        self.assertEqual(sorted(files),
-                         [f"{CASE_BASE}.{ext}" for ext in ("dat", "fs", "in", "out")])
+        self.assertEqual(sorted(files), [f"{CASE_BASE}.{ext}" for ext in (
+            "csv", "dat", "fs", "in", "out", "surfaces.csv")])
         work = self.scratch / f"case-{origin}"
         work.mkdir()
         (work / f"{CASE_BASE}.in").write_bytes(files[f"{CASE_BASE}.in"])
-        self.assertEqual(native_run(work, [f"{CASE_BASE}.in"])[0], 0)
-        for ext in ("out", "dat", "fs"):
-            name = f"{CASE_BASE}.{ext}"
-            self.assertEqual(files[name], (work / name).read_bytes(), name)
+        self.assertEqual(native_run(work, ["--tables", f"{CASE_BASE}.in"])[0], 0)
+        native = native_files(work, f"{CASE_BASE}.in")
+        del native[f"{CASE_BASE}.run.json"]
+        same_files(self, {n: b for n, b in files.items() if not n.endswith(".in")}, native)
+        # The results as the table holds them, at full precision: the data line's at 6 digits.
+        row = read_csv(files[f"{CASE_BASE}.csv"])[0]
         data = (work / f"{CASE_BASE}.dat").read_text().splitlines()[1].split()
         for name, column in (("qc_kh", 6), ("qci_kh", 7), ("hf_h", 8), ("qd_kh", 9)):
-            self.assertEqual(self.cell(name), data[column], name)
-            self.assertIn(f"{name.replace('_', '/')} = {data[column]}", self.text("case-status"))
+            self.assertEqual(self.cell(name), row[name], name)
+            self.assertEqual(f"{float(self.cell(name)):.6g}", f"{float(data[column]):.6g}", name)
+            self.assertIn(f"{name.replace('_', '/')} = {row[name]}", self.text("case-status"))
         self.assertEqual(self.cell("case"), "CE")
         self.assertEqual(self.cell("passes"), "4")
-        # The chart's data table: every point of the .fs file, both surfaces.
-        surface = [[float(v) for v in line.split()] for line in
-                   files[f"{CASE_BASE}.fs"].decode().splitlines() if line[:1].isdigit()]
+        # The chart's data table: every point of the free-surface table, both surfaces.
+        surface = [[r["x_L"], r["one_minus_y_h"]] for r in
+                   read_csv(files[f"{CASE_BASE}.surfaces.csv"])]
         rows = self.table("#case-chart .chart-data tbody")
-        self.assertEqual([[float(x), float(y)] for _, x, y in rows], surface)
+        self.assertEqual([[x, y] for _, x, y in rows], surface)
         self.assertEqual({series for series, _, _ in rows},
                          {"CDE and GHI", "without intermediate drain"})
         self.check_view("case")
@@ -252,7 +324,7 @@ class Page(unittest.TestCase):
         fragment = self.js("return location.hash")
         self.assertIn("L1_L=0.5", fragment)
         self.open(origin, fragment)
-        self.wait(lambda: self.cell("qd_kh") == data[9], "the case from the address")
+        self.wait(lambda: self.cell("qd_kh") == row["qd_kh"], "the case from the address")
 
     def study(self, origin):
         self.open(origin)
@@ -264,21 +336,21 @@ class Page(unittest.TestCase):
         work = self.scratch / f"study-{origin}"
         work.mkdir()
         (work / f"{base}.in").write_bytes(files[f"{base}.in"])
-        status, stdout, stderr = native_run(work, [f"{base}.in"])
+        status, stdout, stderr = native_run(work, ["--tables", f"{base}.in"])
         self.assertEqual(status, 0)
-        # The parts of the workers, joined, are the whole run's files.
-        for ext in ("out", "dat", "fs"):
-            self.assertEqual(files[f"{base}.{ext}"], (work / f"{base}.{ext}").read_bytes(), ext)
+        # The parts of the workers, joined by the program, are the whole run's files.
+        same_files(self, {n: b for n, b in files.items() if n.startswith(f"{base}.")},
+                   {**native_files(work, ""), f"{base}.in": files[f"{base}.in"]})
         self.assertEqual(files[f"{base}_stdout.txt"], stdout)
         self.assertEqual(files[f"{base}_stderr.txt"], stderr)
         rows = [line.split() for line in (work / f"{base}.dat").read_text().splitlines()[1:]]
         self.assertEqual(len(rows), 120)
-        # The table: a row per set with its data line's results, every row in the accessibility
-        # tree, scrolled into view or not.
+        # The table: a row per set with its results from the results table, every row in the
+        # accessibility tree, scrolled into view or not.
         table = self.table("#study-table tbody")
-        self.assertEqual(len(table), len(rows))
-        for cells, row in zip(table, rows):
-            self.assertEqual([cells[0], *cells[3:7]], [row[0], *row[6:10]], f"row of set {row[0]}")
+        self.assertEqual([[cells[0], *cells[3:7]] for cells in table],
+                         [[r["set"], r["qc_kh"], r["qci_kh"], r["hf_h"], r["qd_kh"]]
+                          for r in read_csv(files[f"{base}.csv"])])
         tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
         self.assertEqual(sum(1 for n in tree if n.get("role", {}).get("value") == "row"
                              and not n.get("ignored")), 1 + len(rows))
@@ -288,16 +360,16 @@ class Page(unittest.TestCase):
 
         def readout():
             return self.find("#study-chart .chart-readout").text
-        self.assertIn(f"L/h = {rows[0][1]}, qc/kh = {rows[0][6]}, set 1", readout())
+        self.assertIn(f"L/h = {rows[0][1]}, qc/kh = {table[0][3]}, set 1", readout())
         plot.send_keys(Keys.END)
-        self.assertIn(f"qc/kh = {rows[29][6]}, set 30", readout())
+        self.assertIn(f"qc/kh = {table[29][3]}, set 30", readout())
         plot.send_keys(Keys.ARROW_DOWN)  # the next level, at the same L/h
-        self.assertIn(f"qc/kh = {rows[59][6]}, set 60", readout())
+        self.assertIn(f"qc/kh = {table[59][3]}, set 60", readout())
         self.check_view("study")
         # The address holds the study: opening it again runs it again.
         fragment = self.js("return location.hash")
         self.open(origin, fragment)
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study from the address")
+        self.wait(lambda: self.study_done(), "the study from the address")
         self.assertEqual(len(self.table("#study-table tbody")), len(rows))
 
     def test_one_case_from_a_folder(self):
@@ -316,6 +388,8 @@ class Page(unittest.TestCase):
         self.study("http")
 
     def test_run_a_file(self):
+        """A file runs on every worker, split into --sets ranges and joined by the program: its
+        console text and files are the native run's, and its sets are charted and tabled."""
         self.open("file")
         self.view("file")
         # The file input is reached and opened from the keyboard.
@@ -324,22 +398,42 @@ class Page(unittest.TestCase):
         self.assertEqual(self.js("return document.activeElement.id"), "file-input")
         self.assertNotEqual(self.js("return getComputedStyle(arguments[0]).visibility", field),
                             "hidden")
-        field.send_keys(str(ROOT / "examples/batch.in"))
-        self.wait(lambda: "finished" in self.text("file-status"), "the run of batch.in")
-        files = self.downloads_in("file-downloads")
-        work = self.scratch / "batch"
-        work.mkdir()
-        shutil.copy(ROOT / "examples/batch.in", work)
-        status, stdout, stderr = native_run(work, ["batch.in"])
-        self.assertIn(f"status {status}", self.text("file-status"))
-        self.assertEqual(files.pop("batch_console.txt"), stdout + stderr)
-        self.assertEqual(sorted(files),
-                         sorted(p.name for p in work.iterdir() if p.name != "batch.in"))
-        for name, content in files.items():
-            self.assertEqual(content, (work / name).read_bytes(), name)
-        # The console as a terminal shows it: the closing bell rings, it prints nothing.
-        self.assertEqual(self.text("file-console"),
-                         (stdout + stderr).decode("latin-1").replace("\a", ""))
+        # A deck of a few hundred sets among settings, comments and rejected lines, with sets
+        # that fail and tell so on standard error.
+        deck = self.scratch / "random.in"
+        deck.write_bytes(subprocess.run([sys.executable, str(HERE / "random_deck.py"), "7", "300"],
+                                        capture_output=True, check=True).stdout)
+        for path in (ROOT / "examples/batch.in", deck):
+            with self.subTest(deck=path.name):
+                stem = path.stem
+                self.js("document.getElementById('file-status').textContent = ''")
+                field.send_keys(str(path))
+                self.wait(lambda: "finished" in self.text("file-status"), f"the run of {path.name}")
+                files = self.downloads_in("file-downloads")
+                work = self.scratch / f"file-{stem}"
+                work.mkdir()
+                shutil.copy(path, work)
+                status, stdout, stderr = native_run(work, ["--tables", path.name])
+                self.assertIn(f"status {status}", self.text("file-status"))
+                same_files(self, {n: b for n, b in files.items() if n != f"{stem}_console.txt"},
+                           native_files(work, path.name))
+                self.assertGreater(len(json.loads(files[f"{stem}.run.json"])["parts"]), 1)
+                console = native_console(work, [path.name])
+                self.assertEqual(files[f"{stem}_console.txt"], console)
+                # The console as a terminal shows it: the closing bell rings, it prints nothing.
+                self.assertEqual(self.text("file-console"),
+                                 console.decode("latin-1").replace("\a", ""))
+                # The sets in the table and on the chart, from the results table.
+                rows = read_csv(files[f"{stem}.csv"])
+                table = self.table("#file-table tbody")
+                self.assertEqual([[cells[0], cells[6], cells[10], cells[11]] for cells in table],
+                                 [[r["set"], r["qc_kh"], r["case"], r["passes"]] for r in rows])
+                failed = sum(r["failed"] != "0" for r in rows)
+                self.assertEqual(self.find("#file-chart .chart-title").text, "qc/kh of each set")
+                if failed:
+                    self.assertIn(f"{failed} failed set", self.find("#file-chart .chart-note").text)
+        self.assertGreater(failed, 0, "the deck has failing sets")
+        self.assertGreater(len(stderr), 0)
         self.check_view("file")
         # A file dropped beside the drop zone is not opened in place of the page.
         refused = self.js(
@@ -525,10 +619,9 @@ class Page(unittest.TestCase):
         self.assertEqual({tuple(cells[3:7]) for cells in self.table("#study-table tbody")},
                          {("",) * 4})
         files = self.downloads_in("study-downloads")
-        lines = list(csv.reader(io.StringIO(files["study_L_h_5-50_h1_h.csv"].decode())))
-        self.assertEqual(lines[0],
-                         ["set", "h1_h", "L_h", "qc_kh", "qci_kh", "hf_h", "qd_kh", "failed"])
-        self.assertEqual([line[3:] for line in lines[1:]], [["", "", "", "", "1"]] * 5)
+        rows = read_csv(files["study_L_h_5-50_h1_h.csv"])
+        self.assertEqual([[r[n] for n in ("qc_kh", "qci_kh", "hf_h", "qd_kh", "failed")]
+                          for r in rows], [["", "", "", "", "1"]] * 5)
         self.check_view("study")
 
         self.fill("study-form", {"count": "2000", "levels": "0.5 1", "I": "100", "P": "5000"})
@@ -543,6 +636,36 @@ class Page(unittest.TestCase):
         self.driver.find_element(By.ID, "case-cancel").click()
         self.wait(lambda: self.text("case-status") == "Cancelled.", "the cancelled run", 5)
         self.assertTrue(self.driver.find_element(By.ID, "solve").is_enabled())
+
+    def test_long_study_table_read_whole(self):
+        """Every row of a study longer than a page is reached by a screen reader: the rows of the
+        page shown are all in the accessibility tree (rows out of view once were not), and the
+        pages reach the last set."""
+        self.open("file")
+        self.view("study")
+        self.run_study({"from": "5", "to": "50", "count": "2500", "levels": "0.5", "P": "20",
+                        "N": "2", "F": "0", "W": "0"})
+
+        def rows_shown():
+            """The table's rows in the document, and those of them in the accessibility tree."""
+            in_document = len(self.table("#study-table"))
+            tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+            in_tree = sum(1 for n in tree if n.get("role", {}).get("value") == "row"
+                          and not n.get("ignored"))
+            return in_document, in_tree
+
+        first, last = [], []
+        for rows in (first, last):
+            in_document, in_tree = rows_shown()
+            self.assertEqual(in_tree, in_document)
+            rows.extend(self.table("#study-table tbody"))
+            next_rows = self.find('.pager [data-page="1"]')
+            while next_rows.is_enabled():
+                next_rows.click()
+        self.assertEqual(first[0][0], "1")
+        self.assertEqual(last[-1][0], "2500")
+        self.assertIn("of 2500", self.find("#study-table caption").text)
+        self.check_view("study")
 
     def test_results_under_the_labels_they_were_solved_with(self):
         """A study changed while it runs is shown as it was started; the result shown is switched
@@ -559,7 +682,7 @@ class Page(unittest.TestCase):
                 self.driver.find_element(By.ID, "study-form"),
                 {"sweep": "B_h", "level": "L1_L", "levels": "0.3 0.6", "steps": "linear"})
         self.assertIn("Solving", self.text("study-status"))
-        self.wait(lambda: " sets in " in self.text("study-status"), "the study")
+        self.wait(lambda: self.study_done(), "the study")
         self.assertEqual(self.find("#study-chart .chart-title").text, "qc/kh against L/h")
         legend = self.driver.find_elements(By.CSS_SELECTOR, "#study-chart .chart-legend li")
         self.assertEqual([li.text for li in legend], ["h1/h = 0.25", "h1/h = 0.5"])
@@ -569,8 +692,9 @@ class Page(unittest.TestCase):
                   {"sweep": "L_h", "level": "h1_h", "levels": "0.25 0.5", "steps": "log"})
         self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
         files = self.downloads_in("study-downloads")
-        header = files["study_L_h_5-50_h1_h.csv"].decode().splitlines()[0]
-        self.assertEqual(header, "set,h1_h,L_h,qc_kh,qci_kh,hf_h,qd_kh,failed")
+        rows = read_csv(files["study_L_h_5-50_h1_h.csv"])
+        self.assertEqual({r["h1_h"] for r in rows}, {"0.25", "0.5"})
+        self.assertEqual(float(rows[0]["L_h"]), 5)
         # Another result: the chart is drawn again from the same sets, no worker runs.
         self.js("window.posted = 0; const post = Worker.prototype.postMessage;"
                 "Worker.prototype.postMessage = function (...a) {"
@@ -581,6 +705,83 @@ class Page(unittest.TestCase):
         self.assertEqual(self.js("return window.posted"), 0)
         self.assertIn("result=qd_kh", self.js("return location.hash"))
         self.assertFalse(self.driver.find_element(By.ID, "study-stale").is_displayed())
+
+    def find_design(self, values):
+        self.fill("design-form", values)
+        # The status of the search before may read the same.
+        self.js("document.getElementById('design-status').textContent = ''")
+        self.find("#design-run").click()
+        self.wait(lambda: self.text("design-status") not in ("", "Searching…"), "the search")
+        return self.text("design-status")
+
+    def design_rows(self):
+        return [[cell.strip() for cell in row]
+                for row in self.table("#design-table tbody")]
+
+    def test_design(self):
+        """The search of one root gives the native program's find table byte for byte, in ratios
+        and in metres; its link finds it again; the results in units; a malformed target gets the
+        engine's message beside its field."""
+        self.open("file")
+        self.view("design")
+        base = "design_L_h_qc_kh"
+        fixed = {name: value for name, value in EXAMPLE.items() if name != "L_h"}
+        status = self.find_design({"unknown": "L_h", "result": "qc_kh", "from": "3", "to": "300",
+                                   "target": "0.3", **fixed})
+        self.assertRegex(status, r"^1 root: L/h = 18\.43")
+        self.assertEqual(self.find("#design-status").get_attribute("role"), "status")
+        files = self.downloads_in("design-downloads")
+        command = self.text("design-command").split()
+        self.assertEqual(command, ["vantrel", "--find", "L_h=3:300", "--target", "qc_kh=0.3",
+                                   "--tolerance", "1e-6", f"{base}.in"])
+        work = self.scratch / "design"
+        work.mkdir()
+        (work / f"{base}.in").write_bytes(files[f"{base}.in"])
+        self.assertEqual(native_run(work, command[1:])[0], 0)
+        table = (work / f"{base}.find.csv").read_bytes()
+        self.assertEqual(files[f"{base}.find.csv"], table)
+        # The same roots as the set given alone, with the default settings.
+        (work / "alone.in").write_text(" ".join(EXAMPLE.values()) + "\n")
+        native_run(work, [*command[1:-1], "alone.in"])
+        root = next(csv.DictReader(io.StringIO(table.decode())))
+        alone = next(csv.DictReader(io.StringIO((work / "alone.find.csv").read_text())))
+        self.assertEqual({**root, "line": ""}, {**alone, "line": ""})
+        rows = self.design_rows()
+        self.assertEqual(rows[0][:2], ["root", root["L_h"]])
+        # The chart: the search's 65 samples, the target's line, the root on it.
+        series = {}
+        for name, x, y in self.table("#design-chart .chart-data tbody"):
+            series.setdefault(name, []).append((x, y))
+        self.assertEqual(len(series["qc/kh at the samples"]), 65)
+        self.assertEqual({y for _, y in series["target qc/kh = 0.3"]}, {"0.3"})
+        self.assertEqual(series[f"root at L/h = {root['L_h']}"], [(root["L_h"], root["qc_kh"])])
+        self.check_view("design")
+        # The link finds the same root.
+        fragment = self.js("return location.hash")
+        self.open("file", fragment)
+        self.wait(lambda: self.text("design-status").startswith("1 root"), "the search of the link")
+        self.assertEqual(self.design_rows(), rows)
+        # In metres, h = 2 m and k = 24 cm/h (5.76 m/day): L from 6 to 600 m and qc = 3.456 m3/day
+        # per m are the same ratios, so the same table; L and the discharges in units beside them.
+        self.find_design({"lengths": "m", "h": "2", "k": "24", "k_unit": "cm/h", "from": "6",
+                          "to": "600", "target": "3.456"})
+        self.assertEqual(self.downloads_in("design-downloads")[f"{base}.find.csv"], table)
+        header = self.table("#design-table thead")[0]
+        cells = dict(zip(header, self.design_rows()[0]))
+        self.assertEqual(float(cells["L (m)"]), float(f"{2 * float(root['L_h']):.6g}"))
+        discharge = float(root["qc_kh"]) * 5.76 * 2
+        self.assertEqual(float(cells["qc (m3/day per m of drain)"]), float(f"{discharge:.6g}"))
+        self.assertEqual(float(cells["qc (ft3/day per ft of drain)"]),
+                         float(f"{discharge / 0.3048 ** 2:.6g}"))
+        # A malformed target: the engine's own message.
+        self.fill("design-form", {"lengths": "ratio"})
+        status = self.find_design({"target": "0.3x"})
+        expected = native_run(work, ["--find", "L_h=3:300", "--target", "qc_kh=0.3x",
+                                     f"{base}.in"])
+        self.assertEqual(expected[0], 2)
+        self.assertEqual(status, expected[2].decode().strip())
+        self.assertEqual(self.find('#design-form [data-error-for="target"]').text, status)
+        self.assertTrue(self.find("#design-stale").is_displayed())
 
     def test_stale_results(self):
         """Results whose fields were changed since, or whose new fields are wrong, are marked and
@@ -640,8 +841,9 @@ class Page(unittest.TestCase):
         match = self.wait(lambda: re.search(r"L/h = (\S+), qc/kh = (\S+), set (\d+)",
                                             chart(".chart-readout").text),
                           "the read-out on hover", 5)
-        row = self.table("#study-table tbody")[int(match[3]) - 1]
-        self.assertEqual((match[1], match[2]), (row[2], row[3]))
+        table = self.find('#study-downloads [data-file$="h1_h.csv"]')
+        row = read_csv(self.download(table))[int(match[3]) - 1]
+        self.assertEqual((match[1], match[2]), (row["L_h"], row["qc_kh"]))
         legend, plot = chart(".chart-legend").rect, chart("canvas").rect
         self.assertGreaterEqual(legend["x"], plot["x"] + plot["width"] - 1,
                                 "the legend beside the plot")

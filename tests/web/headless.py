@@ -15,13 +15,14 @@ def program(variable, *names):
     raise SystemExit(f"{names[0]} not found (set {variable})")
 
 
-def start_chromium(profile, downloads=None):
-    """A headless Chromium with a fresh profile that makes no request of its own."""
+def start_chromium(profile, downloads=None, flags=()):
+    """A headless Chromium with a fresh profile that makes no request of its own, and `flags`."""
     options = webdriver.ChromeOptions()
     options.binary_location = program("CHROMIUM", "chromium", "chromium-browser")
     for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=1100,1300"):
+                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=1100,1300",
+                 *flags):
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})  # for the tests' check
     if hasattr(os, "geteuid") and os.geteuid() == 0:

@@ -4,7 +4,7 @@ import { DEFAULTS, EXAMPLE_SET, RATIOS, RESULTS, setLine, settingLines, toFragme
 import { addDeckFields, checkForm, checkedOnChange, fillFields, showErrors, staleMarker } from "./fields.js";
 import { fieldChecks } from "./check.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
-import { readData, readReport, readSurfaces } from "./results.js";
+import { readSurfaces, readTable } from "./results.js";
 import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
@@ -86,7 +86,7 @@ export function setUpCaseView() {
     status.textContent = "Solving…";
     cancelButton.disabled = false;
     const name = caseName(values);
-    const run = runProgram([`${name}.in`], { [`${name}.in`]: textBytes(deck) });
+    const run = runProgram(["--tables", `${name}.in`], { [`${name}.in`]: textBytes(deck) });
     running = run;
     try {
       const done = await run.promise;
@@ -113,30 +113,29 @@ export function setUpCaseView() {
   };
 }
 
-/** Shows a run's results; returns the sentence that announces them. */
+/** Shows a run's results, from its tables; returns the sentence that announces them. */
 function show(run, deck, name) {
   const box = document.getElementById("case-results");
   box.hidden = false;
   const text = (file) => (run.files[file] ? bytesText(run.files[file]) : "");
-  const report = text(`${name}.out`);
-  const rows = readData(text(`${name}.dat`));
+  const row = readTable(text(`${name}.csv`))[0];
   const failure = document.getElementById("case-failure");
-  const row = rows[0];
-  const facts = readReport(report);
-  const failed = !row || row.failed || run.status !== 0;
+  const failed = !row || row.failed !== "0" || run.status !== 0;
   for (const { name: result } of RESULTS) {
-    document.querySelector(`[data-result="${result}"]`).textContent = failed ? "—" : row.texts[result];
+    document.querySelector(`[data-result="${result}"]`).textContent =
+      failed || !row[result] ? "—" : row[result];
   }
-  document.querySelector('[data-result="case"]').textContent = failed ? "—" : facts.caseName;
-  document.querySelector('[data-result="passes"]').textContent = facts.passes;
-  const message = `The set failed. ${bytesText(run.stderr).trim() || bytesText(run.stdout).trim()}`;
+  document.querySelector('[data-result="case"]').textContent = row?.case || "—";
+  document.querySelector('[data-result="passes"]').textContent = row?.passes ?? "";
+  const message = `The set failed. ${row?.reason || bytesText(run.stderr).trim() ||
+    bytesText(run.stdout).trim()}`;
   failure.hidden = !failed;
   failure.textContent = failed ? message : "";
-  document.getElementById("case-report").textContent = report;
+  document.getElementById("case-report").textContent = text(`${name}.out`);
 
   const chart = document.getElementById("case-chart");
-  const surface = readSurfaces(text(`${name}.fs`))[0];
-  if (!surface || (!surface.profile.length && !surface.comparison.length)) {
+  const surface = readSurfaces(text(`${name}.surfaces.csv`)).get("1");
+  if (!surface) {
     replaceChart(chart, Object.assign(document.createElement("p"), {
       textContent: failed ? "No free surface: the set failed." : "No free surface (F and W are 0).",
     }));
@@ -146,20 +145,20 @@ function show(run, deck, name) {
     if (surface.profile.length) {
       series.push({ label: "CDE and GHI", points: points(surface.profile) });
     }
-    if (surface.comparison.length) {
-      series.push({ label: "without intermediate drain", points: points(surface.comparison), dashed: true });
+    if (surface.no_drain.length) {
+      series.push({ label: "without intermediate drain", points: points(surface.no_drain), dashed: true });
     }
     showChart(chart, {
-      title: `Set ${surface.set ?? 1}: free surface`, xLabel: "x / L", yLabel: "1 - y / h",
+      title: "Set 1: free surface", xLabel: "x / L", yLabel: "1 - y / h",
       xDomain: [0, 1], series, fileBase: `${name}_surface`, dataTable: true,
     });
   }
   const files = { [`${name}.in`]: textBytes(deck) };
-  for (const ext of ["out", "dat", "fs", "trc"]) {
+  for (const ext of ["out", "dat", "fs", "trc", "csv", "surfaces.csv"]) {
     if (run.files[`${name}.${ext}`]) files[`${name}.${ext}`] = run.files[`${name}.${ext}`];
   }
   showDownloads(document.getElementById("case-downloads"), files);
   if (failed) return message;
-  return `Solved: ${RESULTS.map((r) => `${r.label} = ${row.texts[r.name]}`).join(", ")}; ` +
-    `case ${facts.caseName}, ${facts.passes} passes.`;
+  return `Solved: ${RESULTS.map((r) => `${r.label} = ${row[r.name]}`).join(", ")}; ` +
+    `case ${row.case}, ${row.passes} passes.`;
 }

@@ -1,6 +1,11 @@
-// Run a file: an input file opened or dropped, run as the command line runs it; the console
-// text as the program prints it and the files it writes, byte for byte.
+// Run a file: an input file opened or dropped, run as the command line runs it, on every worker
+// (split_run.js); the console text as the program prints it and the files it writes, byte for
+// byte, with a chart and a table of its sets.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
+import { runSplit } from "./split_run.js";
+import { showSetsTable } from "./sets_table.js";
+import { replaceChart, showChart } from "./chart.js";
+import { RATIOS, RESULTS, label } from "./deck.js";
 import { showDownloads } from "./download.js";
 import { keepFocus } from "./focus.js";
 
@@ -56,7 +61,19 @@ export function setUpFileView() {
   const status = document.getElementById("file-status");
   const error = document.getElementById("file-error");
   const results = document.getElementById("file-results");
+  const resultChoice = document.getElementById("file-result");
+  for (const r of RESULTS) resultChoice.append(new Option(r.label, r.name));
+  const explain = () => {
+    document.getElementById("file-result-help").textContent =
+      RESULTS.find((r) => r.name === resultChoice.value).meaning;
+  };
+  explain();
   let running = null;
+  let shown = null;  // the run shown: its name and the rows of its table
+  resultChoice.addEventListener("change", () => {
+    explain();
+    if (shown) drawChart(shown, resultChoice.value);
+  });
 
   const stop = () => {
     if (running) running.cancel();
@@ -94,19 +111,29 @@ export function setUpFileView() {
       const counted = await running.promise;
       const total = Number(bytesText(counted.stdout).trim()) || 0;
       progress.max = Math.max(total, 1);
-      status.textContent = `Running ${name}: ${total} set${total === 1 ? "" : "s"}…`;
-      running = runProgram([name], { [name]: bytes }, (set) => {
-        progress.value = set;
-        status.textContent = `Running ${name}: set ${set} of ${total}…`;
+      const job = runSplit(name, bytes, total, navigator.hardwareConcurrency || 2, (solved) => {
+        progress.value = solved;
+        status.textContent = `Running ${name}: ${solved} of ${total} sets solved…`;
       });
-      const done = await running.promise;
+      running = job;
+      status.textContent = `Running ${name}: ${total} set${total === 1 ? "" : "s"} on ` +
+        `${job.workers} worker${job.workers === 1 ? "" : "s"}…`;
+      const done = await job.promise;
+      done.joined.catch(() => {});  // a join cancelled by the next file is no fault
       progress.value = progress.max;
-      status.textContent = `${name}: finished with status ${done.status}.`;
       document.getElementById("file-console").textContent = consoleText(done.console);
       const stem = name.replace(/\.[^.]*$/, "") || name;
-      showDownloads(document.getElementById("file-downloads"),
-        { ...done.files, [`${stem}_console.txt`]: done.console });
+      const downloads = document.getElementById("file-downloads");
+      showDownloads(downloads, {});
+      shown = { name: stem, rows: done.rows };
+      showSets(shown, resultChoice.value);
       results.hidden = false;
+      // The chart and the table are the parts' tables; the files wait for the join.
+      status.textContent = `${name}: joining the parts into the run's files…`;
+      const files = await done.joined;
+      if (running !== job) return;
+      showDownloads(downloads, { ...files, [`${stem}_console.txt`]: done.console });
+      status.textContent = `${name}: finished with status ${done.status}.`;
     } catch (failure) {
       if (!(failure instanceof CancelledError)) {
         error.textContent = failure.message;
@@ -134,4 +161,37 @@ export function setUpFileView() {
     if (event.dataTransfer.files.length) run(event.dataTransfer.files[0]);
   });
   return { open() {} };
+}
+
+/** The chart of `result` against the set number, from the run's rows; a failed set has no point. */
+function drawChart({ name, rows }, result) {
+  const chart = document.getElementById("file-chart");
+  const points = rows.filter((row) => row.failed === "0" && row[result] !== "").map((row) => ({
+    x: Number(row.set), y: Number(row[result]), xText: row.set, yText: row[result], set: Number(row.set),
+  }));
+  const failed = rows.length - points.length;
+  if (points.length === 0) {
+    replaceChart(chart, Object.assign(document.createElement("p"), {
+      textContent: rows.length ? `No set of the file was solved (${failed} failed); nothing to draw.`
+        : "The file has no input set the reader accepts; nothing to draw.",
+    }));
+    return;
+  }
+  showChart(chart, {
+    title: `${label(result)} of each set`, note: failed ? `${failed} failed set${failed > 1 ? "s" : ""} left out` : "",
+    xLabel: "set", yLabel: label(result), series: [{ label: label(result), points }],
+    fileBase: `${name}_${result}`,
+  });
+}
+
+/** The chart and the table of the run's sets: each set's ratios, results, case and passes. */
+function showSets(shown, result) {
+  drawChart(shown, result);
+  const columns = [...RATIOS.map((r) => r.name), ...RESULTS.map((r) => r.name), "case", "passes"];
+  const header = ["Set", ...columns.map((c) => label(c) ?? { case: "Case", passes: "Passes" }[c]), ""];
+  const lines = shown.rows.map((row) => ({
+    cells: [row.set, ...columns.map((c) => row[c]), row.failed !== "0" ? "failed" : ""],
+    failed: row.failed !== "0",
+  }));
+  showSetsTable(document.getElementById("file-table"), `The sets of ${shown.name}`, header, lines);
 }

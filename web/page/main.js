@@ -2,6 +2,7 @@
 import { setUpCaseView } from "./case_view.js";
 import { setUpStudyView } from "./study_view.js";
 import { setUpFileView } from "./file_view.js";
+import { setUpDesignView } from "./design_view.js";
 import { DEFAULTS, EXAMPLE_SET, setLine, settingLines } from "./deck.js";
 import { bytesText, runProgram, warmUp } from "./runner.js";
 import { followAddress } from "./address.js";
@@ -59,7 +60,8 @@ function start() {
     button.addEventListener("click", () => showView(button.dataset.view));
   }
   setUpPrint();
-  const views = { case: setUpCaseView(), study: setUpStudyView(), file: setUpFileView() };
+  const views = { case: setUpCaseView(), study: setUpStudyView(), design: setUpDesignView(),
+    file: setUpFileView() };
   followAddress(({ view, fields }) => {
     if (!Object.hasOwn(views, view)) return;
     showView(view);

@@ -1,57 +1,40 @@
-// Reading the program's files back: data lines, a set's report and its free-surface tables.
+// The program's tables read back (--tables): NAME.csv, a row per set, and NAME.surfaces.csv, the
+// free-surface tables in long form. Their columns are those --describe lists.
 
-/** The columns of a data line, after the set number. */
-export const DATA_COLUMNS = ["L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh"];
-
-/** The rows of a .dat file: {set, texts: {column: text}, values: {column: number}, failed}. */
-export function readData(text) {
-  const rows = [];
-  for (const line of text.split("\n").slice(1)) {
-    if (line.trim() === "") continue;
-    const fields = line.trim().split(/\s+/);
-    const row = { set: Number(fields[0]), texts: {}, values: {}, failed: line.endsWith("Error...") };
-    DATA_COLUMNS.forEach((column, i) => {
-      row.texts[column] = fields[i + 1];
-      row.values[column] = Number(fields[i + 1]);
-    });
-    rows.push(row);
-  }
-  return rows;
-}
-
-/** What a set's report says beyond the data line: {passes, caseName, failed}. */
-export function readReport(text) {
-  const passes = /\nMain Iterations = (\d+)/.exec(text);
-  const caseName = text.includes("\nPoint F lies between C & E.") ? "CE"
-    : text.includes("\nPoint F lies between G & I.") ? "GI" : "EG";
-  return {
-    passes: passes ? passes[1] : "",
-    caseName,
-    failed: text.includes("\nThere was error in this set..."),
-  };
-}
-
-/** The tables of a .fs file: [{set, profile, comparison}], each a list of [x, y, x text, y text]. */
-export function readSurfaces(text) {
-  const surfaces = [];
-  let current = null;
-  let rows = null;
-  for (const line of text.split("\n")) {
-    const setMatch = /^Set No\. (\d+)$/.exec(line);
-    if (setMatch) {
-      current = { set: Number(setMatch[1]), profile: [], comparison: [] };
-      surfaces.push(current);
-      rows = current.profile;
-    } else if (line === "Free Surf. W/o Int. drain...") {
-      if (current === null || current.comparison.length) {
-        current = { set: null, profile: [], comparison: [] };
-        surfaces.push(current);
-      }
-      rows = current.comparison;
-    } else if (rows !== null && /^-?[\d.]/.test(line)) {
-      const [xText, yText] = line.trim().split(/\s+/);
-      rows.push([Number(xText), Number(yText), xText, yText]);
+/** The records of comma-separated text: cells in double quotes may hold commas and quotes. */
+function csvRecords(text) {
+  const records = [];
+  const cell = /("(?:[^"]|"")*"|[^,\n]*)(,|\n|$)/g;
+  let record = [];
+  let match;
+  while (cell.lastIndex < text.length && (match = cell.exec(text)) !== null) {
+    const value = match[1];
+    record.push(value.startsWith('"') ? value.slice(1, -1).replaceAll('""', '"') : value);
+    if (match[2] !== ",") {
+      records.push(record);
+      record = [];
     }
+  }
+  return records;
+}
+
+/**
+ * The rows of a table as objects of its header's names: [{column: text}]. Given the texts of the
+ * parts of a split in range order, the rows of them all: the header is in the first part's.
+ */
+export function readTable(text) {
+  const [header, ...rows] = [text].flat().flatMap(csvRecords);
+  if (!header) return [];
+  return rows.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
+}
+
+/** The free-surface tables by set: Map(set → {profile, no_drain}), points [x, y, x text, y text]. */
+export function readSurfaces(text) {
+  const surfaces = new Map();
+  for (const { set, table, x_L: x, one_minus_y_h: y } of readTable(text)) {
+    if (!surfaces.has(set)) surfaces.set(set, { profile: [], no_drain: [] });
+    const rows = surfaces.get(set)[table];
+    if (rows) rows.push([Number(x), Number(y), x, y]);
   }
   return surfaces;
 }

@@ -44,9 +44,14 @@ function workerMain() {
     const engine = await run.engine;
     engine.FS.mkdir("/run");
     engine.FS.chdir("/run");
-    for (const [name, bytes] of Object.entries(files)) engine.FS.writeFile(name, bytes);
     let status;
     try {
+      for (const [name, bytes] of Object.entries(files)) {
+        // A part of a split has its own folder (part.1/NAME.out), as the join takes them.
+        const folder = name.lastIndexOf("/");
+        if (folder > 0) engine.FS.mkdirTree(`/run/${name.slice(0, folder)}`);
+        engine.FS.writeFile(name, bytes);
+      }
       status = engine.callMain(args);
     } catch (error) {
       self.postMessage({ type: "failed", message: String(error) });
@@ -154,9 +159,10 @@ export function warmUp(deck) {
 
 /**
  * Runs `vantrel ARGS` on FILES ({name: Uint8Array}); onProgress(set) at each set's banner.
- * Returns {promise, cancel}; the promise gives {status, console, stdout, stderr, files}.
+ * Returns {promise, cancel}; the promise gives {status, console, stdout, stderr, files}. With
+ * `handOver`, the files' buffers go to the worker instead of a copy (they are unusable after).
  */
-export function runProgram(args, files, onProgress = () => {}) {
+export function runProgram(args, files, onProgress = () => {}, handOver = false) {
   let worker;
   try {
     worker = spares.pop() ?? newWorker();
@@ -189,7 +195,9 @@ export function runProgram(args, files, onProgress = () => {}) {
       reject(new Error(`the engine stopped: ${event.message || "worker error"}`));
     };
   });
-  engineModule().then((module) => worker.postMessage({ args, files, module }), settle.reject);
+  const moved = handOver ? Object.values(files).map((bytes) => bytes.buffer) : [];
+  engineModule().then((module) => worker.postMessage({ args, files, module }, moved),
+    settle.reject);
   const cancel = () => {
     end(false);
     settle.reject(new CancelledError());

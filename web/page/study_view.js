@@ -1,12 +1,12 @@
 // Study: one ratio over a range at a few levels of a second, the rest fixed; solved on every
-// core, one worker per hardware thread each running a --sets range, the parts joined in order
-// as the command line's chunks join.
+// core as one run split into --sets ranges (split_run.js).
 import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines, toFragment }
   from "./deck.js";
 import { addDeckFields, checkForm, checkedOnChange, fillFields, staleMarker } from "./fields.js";
 import { fieldChecks } from "./check.js";
-import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
-import { readData } from "./results.js";
+import { CancelledError, textBytes } from "./runner.js";
+import { runSplit } from "./split_run.js";
+import { showSetsTable } from "./sets_table.js";
 import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
 import { recordAddress } from "./address.js";
@@ -80,42 +80,6 @@ export function studySets(fixed, sweepName, sweep, levelName, levels, accepts) {
   return { sets, refused };
 }
 
-/**
- * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
- * of the sets still to hand out, so that the ranges shrink towards the end and the workers finish
- * together, but not below three sets (each run reads the whole deck) unless the study is short.
- */
-export function rangeEnd(first, total, workers) {
-  const least = Math.max(1, Math.min(3, Math.floor(total / workers)));
-  const size = Math.max(least, Math.ceil((total - first + 1) / workers));
-  return Math.min(total, first - 1 + size);
-}
-
-/** The parts joined in range order, up to and with the first part that ended with status 1. */
-export function joinParts(parts) {
-  const pieces = {};
-  const add = (name, bytes) => (pieces[name] ??= []).push(bytes);
-  let status = 0;
-  for (const part of parts) {
-    for (const [name, bytes] of Object.entries(part.files)) add(name, bytes);
-    add("stdout.txt", part.stdout);
-    add("stderr.txt", part.stderr);
-    status = part.status;
-    if (status !== 0) break;
-  }
-  const files = {};
-  for (const [name, list] of Object.entries(pieces)) {
-    const joined = new Uint8Array(list.reduce((length, bytes) => length + bytes.length, 0));
-    let at = 0;
-    for (const bytes of list) {
-      joined.set(bytes, at);
-      at += bytes.length;
-    }
-    files[name] = joined;
-  }
-  return { files, status };
-}
-
 /** The name of a study's files: its ratio, range and levels' ratio. */
 export function studyName(study) {
   return fileName("study", study.sweepName, `${study.from}-${study.to}`, study.levelName);
@@ -128,6 +92,7 @@ export function setUpStudyView() {
   const progress = document.getElementById("study-progress");
   const runButton = document.getElementById("study-run");
   const cancelButton = document.getElementById("study-cancel");
+  const downloads = document.getElementById("study-downloads");
   for (const select of [form.sweep, form.level]) {
     for (const r of RATIOS) select.append(new Option(r.label, r.name));
   }
@@ -176,18 +141,15 @@ export function setUpStudyView() {
     downloads: document.getElementById("study-downloads"),
     ignore: ["result"],
   });
-  // The study going on: its runs, and whether it was stopped (no lane starts another run then).
-  let current = { runs: [], stopped: false };
+  // The study going on ({cancel}, split_run.js).
+  let current = { cancel() {} };
   // The study shown: what it was started with and its rows, drawn again for another result.
   let shown = null;
 
   const idle = () => keepFocus(cancelButton, runButton, () => {
     cancelButton.disabled = true;
   });
-  const stop = () => {
-    current.stopped = true;
-    for (const run of current.runs) run.cancel();
-  };
+  const stop = () => current.cancel();
   cancelButton.addEventListener("click", () => {
     stop();
     status.textContent = "Cancelled.";
@@ -224,53 +186,38 @@ export function setUpStudyView() {
     const name = studyName(study);
     const deck = `; study from the page\n${settingLines(values)}${sets.map((s) => setLine(s.texts)).join("")}`;
     const bytes = textBytes(deck);
-    const workers = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, sets.length));
-    // Ranges handed out as workers finish (see rangeEnd), so that a range of slow sets does not
-    // hold up the others; parts[k] is the run of ranges[k], starting at set starts[k].
-    const ranges = [];
-    const starts = [];
-    const done = [];
     progress.max = sets.length;
     progress.value = 0;
-    status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
     cancelButton.disabled = false;
-    const parts = [];
-    const job = { runs: [], stopped: false };
+    showDownloads(downloads, {});
+    const job = runSplit(`${name}.in`, bytes, sets.length, navigator.hardwareConcurrency || 2,
+      (solved) => {
+        progress.value = solved;
+      });
+    const { workers } = job;
+    status.textContent = `Solving ${sets.length} sets on ${workers} worker${workers > 1 ? "s" : ""}…`;
     current = job;
-    let next = 1;  // the first set not yet handed out
-    const lane = async () => {
-      while (next <= sets.length && !job.stopped) {
-        const k = ranges.length;
-        const last = rangeEnd(next, sets.length, workers);
-        ranges.push(last === sets.length ? `${next}:` : `${next}:${last}`);  // the last open-ended
-        starts.push(next);
-        done.push(0);
-        next = last + 1;
-        const run = runProgram(["--jobs", "1", "--sets", ranges[k], `${name}.in`],
-          { [`${name}.in`]: bytes }, (set) => {
-            done[k] = set - starts[k];
-            progress.value = done.reduce((a, b) => a + b, 0);
-          });
-        job.runs.push(run);
-        parts[k] = await run.promise;
-      }
-    };
     try {
-      await Promise.all(Array.from({ length: workers }, lane));
-      const joined = joinParts(parts);
+      const run = await job.promise;
       progress.value = progress.max;
-      shown = { study, values, sets, refused, name, deck, joined, rows: readData(bytesText(
-        joined.files[`${name}.dat`] ?? new Uint8Array(0))) };
+      run.joined.catch(() => {});  // a join cancelled by the next study is no fault
+      shown = { study, values, sets, refused, name, deck, run, rows: run.rows };
       show(shown);
       stale.solved(values);
       await nextFrame();
       const seconds = (performance.now() - started) / 1000;
-      if (current !== job || job.stopped) return;
-      status.textContent = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
-        `worker${workers > 1 ? "s" : ""}` + (joined.status ? `; the run ended with status ${joined.status}` : ".");
+      if (current !== job) return;
+      const said = `${sets.length} sets in ${seconds.toFixed(2)} s on ${workers} ` +
+        `worker${workers > 1 ? "s" : ""}` + (run.status ? `; the run ended with status ${run.status}.` : ".");
+      // The chart and the table are the parts' tables; the files wait for the join.
+      status.textContent = `${said} Joining the parts into the run's files…`;
+      const files = await run.joined;
+      if (current !== job) return;
+      showDownloads(downloads, { [`${name}.in`]: textBytes(deck), ...files,
+        [`${name}_stdout.txt`]: run.stdout, [`${name}_stderr.txt`]: run.stderr });
+      stale.solved(values);
+      status.textContent = said;
     } catch (error) {
-      job.stopped = true;
-      for (const run of job.runs) run.cancel();
       if (!(error instanceof CancelledError)) status.textContent = error.message;
     } finally {
       if (current === job) idle();
@@ -290,67 +237,26 @@ export function setUpStudyView() {
 }
 
 /** Resolves once the browser has drawn the page as it is now: the frame after this task. */
-function nextFrame() {
+export function nextFrame() {
   return new Promise((resolve) => {
     if (document.hidden) resolve();  // a hidden page draws nothing
     else requestAnimationFrame(() => setTimeout(resolve));
   });
 }
 
-const escapeHtml = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
-
-/**
- * The table of the study, a row per set, in bodies of BLOCK_ROWS rows; made as one text, which
- * the browser reads far quicker than it builds the rows one element at a time. Laying out every
- * row takes about 0.12 s per 1000 sets, so a study of more than LONG_STUDY sets has its bodies
- * laid out only as they are scrolled into view (content-visibility): it is shown at once, but
- * the rows out of view are then missing for a screen reader, which the caption says (the CSV
- * download holds them all).
- */
-const BLOCK_ROWS = 100;
-const LONG_STUDY = 2000;
-
-function showTable(table, header, lines) {
-  // Each column as wide as its longest text, the same in every body.
-  const widths = header.map((h) => String(h).length);
-  for (const { cells } of lines) {
-    cells.forEach((c, i) => {
-      widths[i] = Math.max(widths[i], String(c).length);
-    });
-  }
-  table.style.setProperty("--columns", widths.map((w) => `calc(${w}ch + 16px)`).join(" "));
-  // The roles said outright: the rows are laid out as grids, which browsers would otherwise
-  // take for a table of layout only.
-  const cells = (list) => list.map((c) => `<td role="cell">${escapeHtml(c)}</td>`).join("");
-  const bodies = [];
-  for (let first = 0; first < lines.length; first += BLOCK_ROWS) {
-    bodies.push(`<tbody role="rowgroup">${lines.slice(first, first + BLOCK_ROWS).map(({ cells: row, failed }) =>
-      `<tr role="row"${failed ? ' class="failed"' : ""}>${cells(row)}</tr>`).join("")}</tbody>`);
-  }
-  table.setAttribute("role", "table");
-  const long = lines.length > LONG_STUDY;
-  table.classList.toggle("long", long);
-  table.innerHTML = `<caption>The sets of the study: the chart's numbers${long
-    ? "; rows are laid out as they are scrolled into view, and the CSV download holds them all" : ""}</caption>` +
-    `<thead role="rowgroup"><tr role="row">${header.map((h) =>
-      `<th scope="col" role="columnheader">${escapeHtml(h)}</th>`).join("")}</tr></thead>` +
-    bodies.join("");
-}
-
-
-/** The chart of the result chosen, from the study's rows. */
+/** The chart of the result chosen, from the study's rows (NAME.csv); a failed set has no point. */
 function drawChart({ study, sets, rows, refused, name }) {
   const result = study.result;
-  const failed = rows.filter((row) => row.failed).length;
+  const failed = rows.filter((row) => row.failed !== "0").length;
   const series = new Map();
   for (const row of rows) {
     const set = sets[row.set - 1];
-    if (!set || row.failed) continue;
+    if (!set || row.failed !== "0") continue;
     if (!series.has(set.level)) {
       series.set(set.level, { label: `${label(study.levelName)} = ${set.level}`, points: [] });
     }
     series.get(set.level).points.push({
-      x: Number(set.x), y: row.values[result], xText: set.x, yText: row.texts[result], set: row.set,
+      x: Number(set.x), y: Number(row[result]), xText: set.x, yText: row[result], set: Number(row.set),
     });
   }
   const chart = document.getElementById("study-chart");
@@ -372,24 +278,16 @@ function drawChart({ study, sets, rows, refused, name }) {
 }
 
 function show(shown) {
-  const { study, sets, rows, name, deck, joined } = shown;
+  const { study, rows } = shown;
   document.getElementById("study-results").hidden = false;
   drawChart(shown);
   const header = ["Set", label(study.levelName), label(study.sweepName), ...RESULTS.map((r) => r.label), ""];
-  const csv = [["set", study.levelName, study.sweepName, ...RESULTS.map((r) => r.name), "failed"].join(",")];
-  const lines = [];
-  for (const row of rows) {
-    const set = sets[row.set - 1] ?? { level: "", x: "" };
-    // A failed set's numbers are what was left when it stopped: none are shown.
-    const results = RESULTS.map((r) => (row.failed ? "" : row.texts[r.name]));
-    const cells = [String(row.set), set.level, set.x, ...results];
-    csv.push([...cells, row.failed ? "1" : "0"].join(","));
-    lines.push({ cells: [...cells, row.failed ? "failed" : ""], failed: row.failed });
-  }
-  showTable(document.getElementById("study-table"), header, lines);
-  const files = { [`${name}.csv`]: textBytes(`${csv.join("\n")}\n`), [`${name}.in`]: textBytes(deck) };
-  for (const [file, bytes] of Object.entries(joined.files)) {
-    files[file.endsWith(".txt") ? `${name}_${file}` : file] = bytes;
-  }
-  showDownloads(document.getElementById("study-downloads"), files);
+  // The results are empty in the table where a set failed: none are shown.
+  const lines = rows.map((row) => ({
+    cells: [row.set, row[study.levelName], row[study.sweepName], ...RESULTS.map((r) => row[r.name]),
+      row.failed !== "0" ? "failed" : ""],
+    failed: row.failed !== "0",
+  }));
+  showSetsTable(document.getElementById("study-table"), "The sets of the study: the chart's numbers",
+    header, lines);
 }
