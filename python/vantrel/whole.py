@@ -175,7 +175,7 @@ def _head_reals(heads):
     if (not text or b"X" in shape or b"d" * 16 in shape or b".\n" in text
             or text.endswith(b".")):
         return parse_reals([text.replace(b"\n", b" ")]) if _strict(text) else _EMPTY
-    if _leading_point(text):
+    if _point_first(text):
         return _EMPTY
     numbers = _read_plain(memoryview(text), 1)
     return _EMPTY if numbers is None else numbers[:, 0]
@@ -210,8 +210,8 @@ def start_rows(text, fixed):
         numbers = parse_reals([text])
         numbers = numbers.reshape(-1, 2) if numbers.size == 2 * rows else None
         return lambda: numbers
-    # pandas reads "5." as 5 and ".5" as 0.5; "-" and "5-" it refuses.
-    if b". " in text or b".\n" in text or text.endswith(b".") or _leading_point(text):
+    # pandas reads "5." as 5 and ".5" as 0.5 (told in the threads); "-" and "5-" it refuses.
+    if b". " in text or b".\n" in text or text.endswith(b"."):
         return _no_rows
     return _parse_in_threads(text, rows)
 
@@ -233,9 +233,12 @@ def _strict(text):
     return _STRICT_TEXT.fullmatch(text) is not None
 
 
-def _leading_point(text):
-    """Whether a number of plain text begins with its point."""
-    return text.startswith(b".") or b" ." in text or b"\n." in text or b"-." in text
+def _point_first(text):
+    """Whether a number of plain text begins with its point (by numpy, which leaves the
+    interpreter lock to the other threads)."""
+    codes = numpy.frombuffer(text, numpy.uint8)
+    before = codes[:-1][codes[1:] == ord(".")]
+    return codes[:1].tobytes() == b"." or bool(((before < ord("0")) | (before > ord("9"))).any())
 
 
 # Plain decimals (no exponent, nan or inf, no plus sign) of at most 15 digits pandas' C
@@ -265,7 +268,8 @@ def _parse_in_threads(text, rows, width=2):
     view = memoryview(text)
 
     def parse(start, stop):
-        return _read_plain(view[start:stop - 1], width)
+        piece = view[start:stop - 1]
+        return None if _point_first(piece) else _read_plain(piece, width)
 
     def result():
         pieces = [future.result() for future in done]
