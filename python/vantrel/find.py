@@ -9,8 +9,8 @@ import numbers
 import os
 import typing
 
-from . import jitter, process
-from .deck import RATIOS, RESULTS, Deck, check_set
+from . import process
+from .deck import RATIOS, RESULTS, Deck, check_set, set_error
 from .program import RunTimeout, VantrelError, find_binary, place, program_message, set_aside
 from .settings import describe
 
@@ -180,12 +180,13 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
         A row per root, interval or jump of each case, or one ``none`` row: the cases'
         own columns, then the find table's (set, line, kind, RATIO, RATIO_end, RATIO_low,
         RATIO_high, resolved, error, RESULT, the other three results, case, passes, note),
-        and jitter: whether RESULT jitters between neighbouring values of the unknown there
-        (9 values spaced 1e-4 of it, solved at the search's settings: a second difference
-        above a unit of the sixth significant digit, as bench/jitter_map.py maps it), NA
-        where the neighbours could not all be solved. With h given, the unknown (L, L_end,
-        L_low, L_high), the results (qc, qci, hf, qd; the discharges with k) and the target's
-        error (qc_error, ...) follow in units, which ``attrs["units"]`` names.
+        and jitter: whether RESULT jitters between neighbouring inputs there, as the
+        program's error estimate tells it at the search's settings (Run.error_estimate: 9
+        values spaced 1e-4 along each of the five ratios, a second difference above a unit of
+        the sixth significant digit along any of them), NA where it cannot tell. With h
+        given, the unknown (L, L_end, L_low, L_high), the results (qc, qci, hf, qd; the
+        discharges with k) and the target's error (qc_error, ...) follow in units, which
+        ``attrs["units"]`` names.
 
     Raises
     ------
@@ -243,34 +244,29 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
 
 
 def _jitter(found, question, settings, jobs, binary, timeout, described):
-    """For each root, interval start or jump, whether the target's result jitters between its
-    neighbouring values of the unknown, solved at the search's settings; NA where no line of
-    neighbours could be solved (a neighbour out of bounds or failed, a row without a value)."""
+    """For each root, interval start or jump, whether the target's result jitters between
+    neighbouring inputs there, as the program's error estimate tells it (RESULT_jitter of
+    vantrel --error-estimate, at the search's settings); NA where it cannot tell or the row has
+    no value inside the reader's bounds."""
     import pandas
 
     from .runner import run
 
     deck = Deck(**dict(settings or {}, free_surfaces=0, comparison=0), binary=binary)
-    lines = {}
+    rows = []
     for row, (case, x) in enumerate(zip(found["_case"], found[question.ratio])):
-        if not math.isfinite(x):
-            continue
-        fixed = question.cases[case][0]
-        sets = jitter.line(dict(fixed, **{question.ratio: x}), question.ratio, described)
-        if sets is not None:
-            lines[row] = len(deck)
-            for p in sets:
-                deck.add_set(**{n: p[n] for n in RATIOS})
+        ratios = dict(question.cases[case][0], **{question.ratio: x})
+        if math.isfinite(x) and set_error(ratios, described) is None:
+            rows.append(row)
+            deck.add_set(**{n: ratios[n] for n in RATIOS})
     flags = pandas.array([pandas.NA] * len(found), dtype="boolean")
-    if not lines:
+    if not rows:
         return flags
-    with run(deck, jobs=jobs, binary=binary, timeout=timeout, progress=False) as solved:
-        data = solved.data
-    results, failed = data[question.result].to_numpy(), data["failed"].to_numpy()
-    for row, first in lines.items():
-        span = slice(first, first + jitter.POINTS)
-        if not failed[span].any():
-            flags[row] = jitter.jittery(results[span])
+    with run(deck, jobs=jobs, binary=binary, timeout=timeout, progress=False,
+             error_estimate=True) as solved:
+        jitters = solved.errors_table()[question.result + "_jitter"]
+    for row, flag in zip(rows, jitters):
+        flags[row] = flag
     return flags
 
 

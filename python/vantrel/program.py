@@ -26,7 +26,9 @@ from .readers import Snapshot, Surface, read_dat, read_out, read_trc
 from .records import Records
 
 EXTENSIONS = ("out", "dat", "fs", "trc")
-TABLES = (".csv", ".surfaces.csv", ".run.json")  # written beside the report with --tables
+ERRORS_TABLE = ".errors.csv"  # written with --error-estimate
+# Written beside the report with --tables (and the errors table with --error-estimate).
+TABLES = (".csv", ".surfaces.csv", ERRORS_TABLE, ".run.json")
 CLOSING = "\nNo More Input Sets.\n\a\a"
 _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+?) Value\. "
                       r"Ignoring this set\n")
@@ -186,8 +188,9 @@ class Run:
         # Written beside the four files with --tables: the results table and the run record.
         self.table_path, self.record_path = stem + ".csv", stem + ".run.json"
         self.surfaces_table_path = stem + ".surfaces.csv"
-        self._outputs = (report_path, data_path, surface_path, trace_path,
-                         self.table_path, self.surfaces_table_path, self.record_path)
+        self.errors_table_path = stem + ERRORS_TABLE
+        self._outputs = (report_path, data_path, surface_path, trace_path, self.table_path,
+                         self.surfaces_table_path, self.errors_table_path, self.record_path)
         self.record = None  # the run record, once checked
         self._files = None  # path: _Fingerprint, once sealed; None: the files as they are
         self._unfinished = None  # why the run did not finish, when it did not
@@ -197,7 +200,7 @@ class Run:
         """Reads the data file and the results table and fingerprints the others, as the run
         left them."""
         paths = [p for p in self._outputs[:-1] if p is not None and os.path.isfile(p)]
-        kept = (self.data_path, self.table_path)
+        kept = (self.data_path, self.table_path, self.errors_table_path)
         # In threads: hashing leaves the interpreter lock, and a large study's files are
         # hundreds of MB.
         with concurrent.futures.ThreadPoolExecutor(max(1, len(paths))) as pool:
@@ -434,16 +437,19 @@ class Run:
     def error_estimate(self, jobs: int = None, binary=None, timeout: float = None,
                        progress=True):
         """data with, for each result, its estimated error (RESULT_error) and whether it
-        jitters between neighbouring inputs (RESULT_jitter).
+        jitters between neighbouring inputs (RESULT_jitter), as the program's errors table
+        (vantrel --error-estimate, NAME.errors.csv) has them.
 
-        The program solves a derived deck: every set again at the finer settings of the
-        search's error estimate (points four times, A and S a tenth, the pass limit twice),
-        and along each ratio 9 neighbouring sets spaced 1e-4 of it at the set's own settings.
+        The program solves every set again at the finer settings of the search's error
+        estimate (points four times, A and S a tenth, the pass limit twice), and along each
+        ratio 9 neighbouring sets spaced 1e-4 of it at the set's own settings.
         RESULT_error is |fine - data|, NaN where a set failed; RESULT_jitter is True where a
         second difference along a ratio exceeds a unit of the sixth significant digit, False
         where no line of the five does, NA where that cannot be told (a failed set, or a line
-        with a failed neighbour or one out of bounds and none jittery). jobs, binary, timeout
-        and progress as for run; binary must be the program that made the run.
+        with a failed neighbour or one out of bounds and none jittery). A run made with
+        run(error_estimate=True) has the table already; for any other the program runs again
+        on the run's input with --error-estimate. jobs, binary, timeout and progress as for
+        run; binary must be the program that made the run.
 
         Raises VantrelError for a run without a run record (its results not to the last bit)
         or made by another program.
@@ -451,6 +457,19 @@ class Run:
         from .estimate import error_estimate
 
         return error_estimate(self, jobs, binary, timeout, progress)
+
+    @property
+    def has_error_estimate(self):
+        """Whether the run wrote its errors table (run(error_estimate=True))."""
+        return self._files is not None and self.errors_table_path in self._files
+
+    def errors_table(self):
+        """The errors table of a run made with run(error_estimate=True), its cells as written:
+        set, line, then RESULT_error (float, NaN where empty) and RESULT_jitter (boolean, NA
+        where empty) for each result."""
+        from .estimate import read_errors_table
+
+        return read_errors_table(self._table(self.errors_table_path))
 
     def _last_unsaved(self):
         return bool(self.console.saved) and not self.console.saved[-1]

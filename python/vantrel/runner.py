@@ -7,7 +7,7 @@ from .program import Run, check, find_binary, place
 
 def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         chunk_sets: int = None, name: str = "run", timeout: float = None,
-        progress=True, keep: bool = False) -> "Run":
+        progress=True, keep: bool = False, error_estimate: bool = False) -> "Run":
     """Runs the program on a Deck or an input file and returns a Run.
 
     Parameters
@@ -32,6 +32,9 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         over a second; a callable gets (done, total); False shows nothing.
     keep : bool
         Keeps the temporary directory of a run without a workdir (Run.workdir names it).
+    error_estimate : bool
+        Also writes the errors table (--error-estimate): each set solved again at finer
+        settings and between neighbouring inputs (Run.error_estimate). Not with a client.
 
     Returns
     -------
@@ -50,6 +53,9 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
     jobs = process.jobs_option(jobs)
     timeout = process.seconds(timeout)
     if client is not None:
+        if error_estimate:
+            raise ValueError("error_estimate runs on one machine: run without a client, or "
+                             "call Run.error_estimate on the distributed run")
         return run_distributed(deck_or_path, client, workdir=workdir, jobs=jobs, binary=binary,
                                chunk_sets=chunk_sets, name=name, progress=progress,
                                timeout=timeout, keep=keep)
@@ -57,7 +63,8 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
     program = find_binary(binary)
     with place(deck_or_path, workdir, name, keep, binary) as where:
-        options = ["--tables"] + ([] if jobs is None else [f"--jobs={jobs}"])
+        options = ["--error-estimate" if error_estimate else "--tables"]
+        options += [] if jobs is None else [f"--jobs={jobs}"]
         meter = process.Progress(progress, len(where.deck))
         try:
             # An argument list, never a shell: no file name or value can become a command.

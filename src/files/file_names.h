@@ -18,6 +18,9 @@ struct FileNames {
   std::string results_table, surfaces_table, record;
   /// With --find, derived from the input's name: the find table NAME.find.csv.
   std::string find_table;
+  /// With --error-estimate, derived from the report's name as the tables are: the errors
+  /// table NAME.errors.csv.
+  std::string errors_table;
   std::size_t given = 0;  // names taken from the command line, by position; the rest derived
   /// The trace file as checked with the other outputs at the start, held (and locked) until
   /// tracing is switched on; empty when it was not checked then.

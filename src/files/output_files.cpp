@@ -208,6 +208,9 @@ std::vector<Output> opened_outputs(FileNames& names, Streams& streams) {
     outputs.push_back(
         {names.surfaces_table, messages::kForSurfacesTable, true, streams.surfaces_table});
   }
+  if (!names.errors_table.empty()) {
+    outputs.push_back({names.errors_table, messages::kForErrorsTable, true, streams.errors_table});
+  }
   return outputs;
 }
 
@@ -309,6 +312,7 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
       write_header_row(results_table_columns, streams.results_table);
       write_header_row(surfaces_table_columns, streams.surfaces_table);
     }
+    if (!names.errors_table.empty()) write_header_row(errors_table_columns, streams.errors_table);
   }
   if (trace == TraceCheck::hold) {
     names.trace_checked = std::make_shared<CheckedOutput>(std::move(checked[opened]));
@@ -353,6 +357,7 @@ bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, 
     if (!names.results_table.empty()) {
       taken.insert(taken.end(), {&names.results_table, &names.surfaces_table, &names.record});
     }
+    if (!names.errors_table.empty()) taken.push_back(&names.errors_table);
     opened = check(output, taken, *checked, out, err, refusal);
   }
   opened =

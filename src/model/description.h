@@ -264,6 +264,16 @@ inline constexpr std::array<const char*, 14> find_table_columns = {
     "RESULT", "OTHER_RESULTS", "case", "passes", "note"};
 // clang-format on
 
+/// The columns of the errors table (--error-estimate, NAME.errors.csv), a row per accepted set:
+/// its number, the input line of its first number, then for each result its estimated error
+/// (|fine - own|, empty where either failed) and whether it jitters between neighbouring inputs
+/// (true or false, empty when unknown).
+// clang-format off
+inline constexpr std::array<const char*, 10> errors_table_columns = {
+    "set", "line", "qc_kh_error", "qc_kh_jitter", "qci_kh_error", "qci_kh_jitter",
+    "hf_h_error", "hf_h_jitter", "qd_kh_error", "qd_kh_jitter"};
+// clang-format on
+
 /// The free-surface table (NAME.surfaces.csv) in long form: a row per point of the .fs file's
 /// tables, `table` naming which.
 inline constexpr std::array<const char*, 4> surfaces_table_columns = {"set", "table", "x_L",

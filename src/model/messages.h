@@ -22,6 +22,7 @@ inline constexpr const char* kForSurfacesTable = " for Free Surface Table Output
 inline constexpr const char* kForRunRecord = " for Run Record Output.\n";
 // With --find: the find table (NAME.find.csv).
 inline constexpr const char* kForFindTable = " for Find Table Output.\n";
+inline constexpr const char* kForErrorsTable = " for Errors Table Output.\n";
 inline constexpr const char* kSetBanner = "For Input Set No. ";
 inline constexpr const char* kSetBannerEnd = " ...";
 inline constexpr const char* kSaved = " saved\n";

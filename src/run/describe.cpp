@@ -123,7 +123,7 @@ void write_units(JsonWriter& json) {
   json.close_array();
 }
 
-/// The columns of the tables that --tables and --find write.
+/// The columns of the tables that --tables, --find and --error-estimate write.
 void write_tables(JsonWriter& json) {
   json.key("tables").open_object().key("results").open_array();
   for (const char* column : results_table_columns) json.value(column);
@@ -131,6 +131,8 @@ void write_tables(JsonWriter& json) {
   for (const char* column : surfaces_table_columns) json.value(column);
   json.close_array().key("find").open_array();
   for (const char* column : find_table_columns) json.value(column);
+  json.close_array().key("errors").open_array();
+  for (const char* column : errors_table_columns) json.value(column);
   json.close_array().close_object();
 }
 

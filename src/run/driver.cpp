@@ -11,6 +11,7 @@
 #include "pipeline/set_range.h"
 #include "run/check.h"
 #include "run/describe.h"
+#include "run/errors.h"
 #include "run/find.h"
 #include "run/join.h"
 #include "run/options.h"
@@ -130,8 +131,27 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
   if (options.count_sets) return count_sets(program);
   if (options.check) return check_input(program);
   if (options.tables) {
+    // The tables are named after the report: a device's name gives none (it would put them
+    // beside the device, as /dev/null.csv).
+    if (is_device(names.report)) {
+      streams.err << "vantrel: --tables names its tables after the report, and "
+                  << console_text(names.report) << " is a device: give the report a file name\n";
+      return 2;
+    }
     name_tables(names);
     program.control.tables = true;
+  }
+  if (options.error_estimate) {
+    // The estimate reads the input again after the run: a pipe cannot be.
+    std::error_code error;
+    const std::filesystem::file_status input =
+        std::filesystem::status(native_path(names.input), error);
+    if (std::filesystem::exists(input) && !std::filesystem::is_regular_file(input)) {
+      streams.err << "vantrel: --error-estimate reads the input twice: "
+                  << console_text(names.input) << " is not a regular file\n";
+      return 2;
+    }
+    names.errors_table = derived_name(names.report, "errors.csv");
   }
 
   // A part of the run after the first writes only what the whole run writes after the set
@@ -148,6 +168,7 @@ int run_program(const std::vector<std::string>& args, Program& program, SetSolve
 
   int status = run_sets(program, options.jobs, range, solver);
   if (!options.tables) return status;
+  if (options.error_estimate && status == 0) status = write_errors_table(program, options.jobs);
   // The record says what the console took too: a run whose console failed is not complete.
   streams.out.flush();
   if (status == 0 && report_console_failure(streams)) {

@@ -116,8 +116,19 @@ bool parse_tolerance(const std::string& value, Options& options, std::string& er
   return true;
 }
 
-/// What goes with --find and what does not, once every option is read.
+/// What goes with --find and --error-estimate and what does not, once every option is read.
 bool check_find(const Options& options, bool sets, bool find_options, std::string& error) {
+  if (options.error_estimate) {
+    const char* other = sets           ? "--sets"
+                        : options.find ? "--find"
+                        : options.join ? "--join"
+                                       : nullptr;
+    if (other != nullptr) {
+      error = std::string("vantrel: --error-estimate estimates every set of one run; ") + other +
+              " does not go with it";
+      return false;
+    }
+  }
   if (!options.find) {
     if (find_options) error = "vantrel: --target, --tolerance and --refine go with --find";
     return !find_options;
@@ -145,9 +156,9 @@ bool check_find(const Options& options, bool sets, bool find_options, std::strin
 
 /// True for every spelling that the option loop reads as an option.
 bool spelled_like_option(const std::string& arg) {
-  for (const char* option :
-       {"--", "-j", "--jobs", "--sets", "--count-sets", "--check", "--describe", "--tables",
-        "--join", "--help", "-h", "--version", "--find", "--target", "--tolerance", "--refine"}) {
+  for (const char* option : {"--", "-j", "--jobs", "--sets", "--count-sets", "--check",
+                             "--describe", "--tables", "--error-estimate", "--join", "--help", "-h",
+                             "--version", "--find", "--target", "--tolerance", "--refine"}) {
     if (arg == option) return true;
   }
 #ifdef _WIN32
@@ -215,6 +226,9 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       options.check = true;
     } else if (arg == "--describe") {
       options.describe = true;
+    } else if (arg == "--error-estimate") {
+      options.error_estimate = true;
+      options.tables = true;
     } else if (arg == "--tables") {
       options.tables = true;
     } else if (arg == "--join") {
@@ -276,6 +290,10 @@ std::string usage_text() {
          "      --tables        also write NAME.csv (a row per set, reals in full),\n"
          "                      NAME.surfaces.csv (the free-surface rows) and, last, the run\n"
          "                      record NAME.run.json; NAME is REPORT without its extension\n"
+         "      --error-estimate\n"
+         "                      --tables, and then solve each set again at finer settings\n"
+         "                      and between neighbouring inputs: NAME.errors.csv has each\n"
+         "                      result's estimated error and whether it jitters\n"
          "      --join PART...  join the parts of a split (directories of --sets runs with\n"
          "                      --tables, in range order) into the whole run's files, tables\n"
          "                      and record in the current directory\n"

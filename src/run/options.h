@@ -23,13 +23,17 @@ struct Options {
   double find_low = 0, find_high = 0, target = 0;
   double tolerance = 1e-6;
   bool refine = false;
+  // --error-estimate (implies --tables): each set's results solved again at finer settings
+  // and between neighbouring inputs, written to NAME.errors.csv.
+  bool error_estimate = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> names;  // input, report, data, free surface, trace
 };
 
 /// Reads the leading options (-j N, --jobs N, --jobs=N, --sets A:B, --sets=A:B, --count-sets,
-/// --check, --describe, --tables, --join, --find, --target, --tolerance (each also as
+/// --check, --describe, --tables, --error-estimate, --join, --find, --target, --tolerance (each
+/// also as
 /// --OPTION=VALUE), --refine, -h, --help, /? on Windows, --version; "--" ends them); every later
 /// argument is a file name, or with --join a part.
 /// False with a one-line message in `error` when an option's value is malformed, or when a file

@@ -46,7 +46,8 @@ int sign(const Point& p) {
   return (p.f > 0) - (p.f < 0);
 }
 
-/// The reader's verdict on a set, ratio by ratio in reading order, as next_input_set has it.
+}  // namespace
+
 bool reader_accepts(const SetInputs& inputs) {
   SetInputs so_far;
   for (const RatioDescription& ratio : ratio_descriptions) {
@@ -67,6 +68,8 @@ SetInputs with_value(const SetInputs& base, const RatioDescription& ratio, doubl
   }
   return inputs;
 }
+
+namespace {
 
 std::string real_text(double v) {
   return shortest_real(v);
@@ -247,6 +250,8 @@ double tenths(double v, int k) {
   return std::strtod((text + "e" + std::to_string(exponent - k)).c_str(), nullptr);
 }
 
+}  // namespace
+
 Settings finer(const Settings& s, int steps) {
   Settings f = s;
   for (int i = 0; i < steps; ++i) {
@@ -257,6 +262,8 @@ Settings finer(const Settings& s, int steps) {
   f.seepage_accuracy = std::max(1e-14, tenths(s.seepage_accuracy, steps));
   return f;
 }
+
+namespace {
 
 bool finest(const Settings& s) {
   return s.points >= 30000 && s.accuracy <= 1e-14 && s.seepage_accuracy <= 1e-14;

@@ -28,6 +28,16 @@ struct SearchQuestion {
   bool refine = false;      // repeat at finer settings until every root is resolved
 };
 
+/// The reader's verdict on a set, ratio by ratio in reading order, as next_input_set has it.
+bool reader_accepts(const SetInputs& inputs);
+
+/// `base` with the ratio set to x and the derived L1/h computed again.
+SetInputs with_value(const SetInputs& base, const RatioDescription& ratio, double x);
+
+/// The settings of the error estimate, `steps` times finer: points four times (at most 30000),
+/// the pass limit twice (at most 10000), A and S a decimal tenth (at least 1e-14).
+Settings finer(const Settings& s, int steps);
+
 /// The ratios that may be the unknown and the results that may be the target, by name.
 const RatioDescription* search_ratio(const std::string& name);
 const ResultDescription* search_result(const std::string& name);

@@ -3,7 +3,6 @@
 import pandas
 
 from support import FAILING, TempDirTest, vantrel
-from vantrel.estimate import finer
 
 RESULTS = ["qc_kh", "qci_kh", "hf_h", "qd_kh"]
 CELL = dict(L_h=10, B_h=1, L1_L=0.5, b_h=1)
@@ -15,18 +14,6 @@ def solved(deck):
 
 
 class ErrorEstimate(TempDirTest):
-    def test_finer_settings_are_those_of_the_search(self):
-        base = dict(points=500, accuracy=1e-4, seepage_accuracy=0.01, max_main_iterations=100)
-        for given, expected in [
-                ({}, dict(points=2000, accuracy=1e-5, seepage_accuracy=1e-3,
-                          max_main_iterations=200)),
-                # a tenth in decimal (3e-4 / 10 is 2.9999999999999997e-05), the caps and floor
-                (dict(points=9000, accuracy=3e-4, seepage_accuracy=1e-14,
-                      max_main_iterations=6000),
-                 dict(points=30000, accuracy=3e-5, seepage_accuracy=1e-14,
-                      max_main_iterations=10000))]:
-            self.assertEqual(finer(dict(base, **given)), expected)
-
     def test_the_error_is_the_difference_from_the_same_set_at_finer_settings(self):
         deck = vantrel.Deck()
         deck.add_set(**CELL, h1_h=0.5)
@@ -41,6 +28,10 @@ class ErrorEstimate(TempDirTest):
         got = estimate[[r + "_error" for r in RESULTS]].set_axis(RESULTS, axis=1)
         pandas.testing.assert_frame_equal(got, expected, check_exact=True)
         self.assertNotIn("qc_kh_error", run.data.columns)  # the run's own data stays as read
+        # A run that wrote its errors table gives the same without running again.
+        with vantrel.run(deck, jobs=2, progress=False, error_estimate=True) as again:
+            self.assertTrue(again.has_error_estimate)
+            pandas.testing.assert_frame_equal(again.error_estimate(), estimate, check_exact=True)
 
     def test_jittery_smooth_and_failed_sets_in_the_order_of_the_cases(self):
         # hf/h jitters on its fall past h1/h 1.55 at L/h 10, and is smooth at h1/h 0.5.

@@ -219,6 +219,16 @@ TEST_F(Tables, ValuesAreThoseOfTheDatFsAndTrace) {
   }
 }
 
+TEST_F(Tables, AReportOnADeviceIsRefusedBeforeAnythingIsWritten) {
+  write("t.in", kDeck);
+  EXPECT_EQ(shell(program() + " --tables t.in /dev/null >stdout.txt 2>stderr.txt"), 2);
+  EXPECT_EQ(read("stderr.txt"),
+            "vantrel: --tables names its tables after the report, and /dev/null is a device: "
+            "give the report a file name\n");
+  EXPECT_EQ(read("stdout.txt"), "");
+  EXPECT_FALSE(exists("t.dat"));
+}
+
 TEST_F(Tables, RecordTellsTheInputTheFilesAndHowTheRunEnded) {
   write("t.run.json", "stale");
   ASSERT_EQ(run_in(".", "--tables"), 0);

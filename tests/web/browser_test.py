@@ -381,6 +381,35 @@ class Page(unittest.TestCase):
         self.assertEqual(sorted(set(self.server.requested)),
                          ["/engine.js", "/index.html", "/page.js", "/style.css"])
 
+    def test_error_estimate(self):
+        """Estimate the error: each result's estimated error is the native --error-estimate's,
+        hf/h of the set on its jittery fall is flagged beside it, the smooth set has no flag,
+        and a plain Solve takes the estimate away."""
+        self.open("file")
+        for h1_h, flagged in (("1.65", ["hf_h", "qd_kh"]), ("0.5", [])):
+            values = dict(EXAMPLE, h1_h=h1_h)
+            self.fill("case-form", values)
+            self.find("#case-estimate").click()
+            self.wait(lambda: "Errors estimated" in self.text("case-status"), "the estimate")
+            work = self.scratch / f"estimate-{h1_h}"
+            work.mkdir()
+            (work / "case.in").write_text(" ".join(values.values()) + "\n")
+            native_run(work, ["--error-estimate", "case.in"])
+            row = read_csv((work / "case.errors.csv").read_bytes())[0]
+            for name in ("qc_kh", "qci_kh", "hf_h", "qd_kh"):
+                beside = self.find(f'[data-estimate="{name}"]').text
+                self.assertIn(f"Estimated error: {row[name + '_error']}.", beside)
+                self.assertEqual("changes from one input to the next by more than its printed "
+                                 "digits: see the accuracy notes" in beside, name in flagged)
+                self.assertEqual(row[name + "_jitter"], "true" if name in flagged else "false")
+            self.assertIn("case_" + "_".join(values.values()) + ".errors.csv",
+                          self.downloads_in("case-downloads"))
+            if flagged:
+                self.check_view("case")
+        self.solve()
+        self.assertFalse(self.shown("[data-estimate]"))
+        self.assertNotIn("Errors estimated", self.text("case-status"))
+
     def test_study_from_a_folder(self):
         self.study("file")
 

@@ -19,8 +19,16 @@ const CASE_FACTS = [
   { name: "passes", label: "Passes", meaning: "passes of the outer iteration that the set took" },
 ];
 
-/** The results table: a row per result, its value and its meaning. */
+// Said beside a result whose second difference between neighbouring inputs exceeds its digits.
+const JITTER_WARNING = "this result changes from one input to the next by more than its " +
+  "printed digits: see the accuracy notes";
+
+/**
+ * The results table: a row per result, its value and its meaning, and below the meaning of each
+ * of the four results the error estimate, shown once one is made.
+ */
 function addResultRows(table) {
+  const estimated = new Set(RESULTS.map((r) => r.name));
   for (const { name, label, meaning } of [...RESULTS, ...CASE_FACTS]) {
     const row = table.insertRow();
     const head = document.createElement("th");
@@ -28,8 +36,39 @@ function addResultRows(table) {
     head.textContent = label;
     row.append(head);
     row.insertCell().dataset.result = name;
-    Object.assign(row.insertCell(), { className: "meaning", textContent: meaning });
+    const cell = Object.assign(row.insertCell(), { className: "meaning", textContent: meaning });
+    if (estimated.has(name)) {
+      cell.append(Object.assign(document.createElement("p"), { className: "estimate", hidden: true }));
+      cell.lastChild.dataset.estimate = name;
+    }
   }
+}
+
+/**
+ * Shows the errors table's row beside the results, or hides the estimates when the run made
+ * none; returns the sentence that tells what it found ("" without one).
+ */
+function showEstimate(text, failed) {
+  const row = failed ? undefined : readTable(text)[0];
+  const jittery = [];
+  for (const { name, label } of RESULTS) {
+    const box = document.querySelector(`[data-estimate="${name}"]`);
+    box.hidden = !row;
+    box.replaceChildren();
+    if (!row) continue;
+    const error = row[`${name}_error`];
+    box.append(`Estimated error: ${error || "unknown (the set at finer settings failed)"}.`);
+    if (row[`${name}_jitter`] === "true") {
+      jittery.push(label);
+      box.append(" ", Object.assign(document.createElement("span"), {
+        className: "jitter-warning", textContent: `${label}: ${JITTER_WARNING}.`,
+      }));
+    }
+  }
+  if (!row) return "";
+  if (!jittery.length) return " Errors estimated; no result jitters between neighbouring inputs.";
+  return ` Errors estimated; ${jittery.join(", ")} ${jittery.length > 1 ? "jitter" : "jitters"} ` +
+    "between neighbouring inputs.";
 }
 
 /** The name of a case's files: its five ratios, as in its input line. */
@@ -42,6 +81,7 @@ export function setUpCaseView() {
   const form = document.getElementById("case-form");
   const status = document.getElementById("case-status");
   const solveButton = document.getElementById("solve");
+  const estimateButton = document.getElementById("case-estimate");
   addDeckFields(document.getElementById("case-ratios"), document.getElementById("case-settings"),
     EXAMPLE_SET);
   addResultRows(document.querySelector("#case-results table.results"));
@@ -75,18 +115,20 @@ export function setUpCaseView() {
     form.dispatchEvent(new Event("change"));
   });
 
-  // fromAddress: the case of an address opened, which is in the history already.
-  const solve = async (fromAddress = false) => {
+  // fromAddress: the case of an address opened, which is in the history already; estimate:
+  // the error estimate as well (--error-estimate: many more solves, so on request).
+  const solve = async (fromAddress = false, estimate = false) => {
     const checked = await checkForm(form, status, check);
     if (!checked) return;
     const { values } = checked;
     recordAddress(toFragment("case", values), fromAddress);
     if (running) running.cancel();
     const deck = `; one case from the page\n${settingLines(values)}${setLine(values)}`;
-    status.textContent = "Solving…";
+    status.textContent = estimate ? "Solving and estimating the error…" : "Solving…";
     cancelButton.disabled = false;
     const name = caseName(values);
-    const run = runProgram(["--tables", `${name}.in`], { [`${name}.in`]: textBytes(deck) });
+    const run = runProgram([estimate ? "--error-estimate" : "--tables", `${name}.in`],
+      { [`${name}.in`]: textBytes(deck) });
     running = run;
     try {
       const done = await run.promise;
@@ -105,6 +147,7 @@ export function setUpCaseView() {
     event.preventDefault();
     solve();
   });
+  estimateButton.addEventListener("click", () => solve(false, true));
   return {
     open(fields) {
       fill(fields);
@@ -132,6 +175,7 @@ function show(run, deck, name) {
   failure.hidden = !failed;
   failure.textContent = failed ? message : "";
   document.getElementById("case-report").textContent = text(`${name}.out`);
+  const estimated = showEstimate(text(`${name}.errors.csv`), failed);
 
   const chart = document.getElementById("case-chart");
   const surface = readSurfaces(text(`${name}.surfaces.csv`)).get("1");
@@ -154,11 +198,11 @@ function show(run, deck, name) {
     });
   }
   const files = { [`${name}.in`]: textBytes(deck) };
-  for (const ext of ["out", "dat", "fs", "trc", "csv", "surfaces.csv"]) {
+  for (const ext of ["out", "dat", "fs", "trc", "csv", "surfaces.csv", "errors.csv"]) {
     if (run.files[`${name}.${ext}`]) files[`${name}.${ext}`] = run.files[`${name}.${ext}`];
   }
   showDownloads(document.getElementById("case-downloads"), files);
   if (failed) return message;
   return `Solved: ${RESULTS.map((r) => `${r.label} = ${row[r.name]}`).join(", ")}; ` +
-    `case ${row.case}, ${row.passes} passes.`;
+    `case ${row.case}, ${row.passes} passes.${estimated}`;
 }
