@@ -3,13 +3,18 @@
 and a real study run through the package against the program's own run.
 
 usage: VANTREL=build/vantrel /usr/bin/python3 bench/python_package.py [--sets N] [--keep DIR]
-           [--study REPS]
+           [--study REPS] [--against PACKAGE [--reps R]]
 
 The program solves 100 sets once, at the default settings (20 surface points, free surfaces
 and the comparison on); their files are repeated, renumbered, up to N sets, so that the
 readers meet files of a real run's shape without solving them all. Each step runs in a
 process of its own and reports its time, the size of what it returns and its peak memory
 above that.
+
+With --against, the readers of another copy of the package (the folder that holds its
+vantrel, such as an export of an earlier commit's python folder) are timed beside these on
+the same files, R times each in turns, the order changed each time; the medians and their
+ratios are printed, with the load first and last.
 
 With --study, the readers are skipped: the full factorial of bench/factorial_study.py
 (100,000 sets, rejected and failed ones among them) runs on every core REPS times in turns,
@@ -142,6 +147,9 @@ def main():
     parser.add_argument("--keep", help="directory for the files (default: a temporary one)")
     parser.add_argument("--study", type=int, metavar="REPS",
                         help="run the factorial study REPS times each way instead")
+    parser.add_argument("--against", metavar="PACKAGE",
+                        help="time the readers of this copy of the package beside these")
+    parser.add_argument("--reps", type=int, default=5, help="turns each with --against")
     args = parser.parse_args()
     import vantrel
 
@@ -160,13 +168,47 @@ def main():
     sizes = {ext: os.path.getsize(os.path.join(directory, f"big.{ext}")) / 1e6
              for ext in ("dat", "out", "fs")}
     print(f"{args.sets} sets; files: " + ", ".join(f".{e} {s:.0f} MB" for e, s in sizes.items()))
+    if args.against:
+        against(directory, args.sets, os.path.abspath(args.against), args.reps)
+        return
     for name, step in STEPS.items():
-        code = MEASURE.format(package=os.path.join(HERE, "..", "python"), sets=args.sets,
-                              directory=directory, step=step, report="REPORT" in step)
-        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                                check=True)
-        seconds, size, above = map(float, result.stdout.split())
+        seconds, size, above = measure(PACKAGE, directory, args.sets, step)
         print(f"{name:16} {seconds:6.2f} s   table {size:5.0f} MB   peak {above:5.0f} MB above it")
+
+
+PACKAGE = os.path.join(HERE, "..", "python")
+
+
+def measure(package, directory, sets, step):
+    """A step in a process of its own: its seconds, the result's size and the peak above it
+    (MB)."""
+    code = MEASURE.format(package=package, sets=sets, directory=directory, step=step,
+                          report="REPORT" in step)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                            check=True)
+    return tuple(map(float, result.stdout.split()))
+
+
+def against(directory, sets, other, reps):
+    """The readers of this package and of other, in turns on the same files."""
+    packages = {"these": PACKAGE, "other": other}
+    print(f"readers against {other}, {reps} turns each; load {load()} at the start", flush=True)
+    for name, step in STEPS.items():
+        if not name.startswith("read"):
+            continue
+        figures = {who: [] for who in packages}
+        for turn in range(reps):
+            for who in (list(packages) if turn % 2 == 0 else list(packages)[::-1]):
+                figures[who].append(measure(packages[who], directory, sets, step))
+        medians = {who: [statistics.median(f[k] for f in runs) for k in range(3)]
+                   for who, runs in figures.items()}
+        (these, size, above), (was, was_size, was_above) = medians["these"], medians["other"]
+        print(f"{name:16} {these:6.2f} s ({min(f[0] for f in figures['these']):.2f} to "
+              f"{max(f[0] for f in figures['these']):.2f})  other {was:6.2f} s "
+              f"({min(f[0] for f in figures['other']):.2f} to "
+              f"{max(f[0] for f in figures['other']):.2f})  ratio {these / was:5.2f}   "
+              f"table {size:4.0f}/{was_size:4.0f} MB   peak above it {above:4.0f}/"
+              f"{was_above:4.0f} MB   (load {load()})", flush=True)
 
 
 if __name__ == "__main__":

@@ -295,8 +295,9 @@ def _search(deck, options, workdir, name, keep, binary, timeout, progress):
             raise VantrelError(program_message(status, stdout, stderr), status, stdout, stderr)
         stem = os.path.join(where.cwd, name)
         data = _recorded(stem, len(where.deck), len(where.deck.rejected), status, stdout, stderr)
+    texts = {"note": str, "case": str, "kind": str, "resolved": str}
     table = pandas.read_csv(io.BytesIO(data), float_precision="round_trip",
-                            keep_default_na=False, dtype={"note": str, "case": str, "kind": str})
+                            keep_default_na=False, dtype=texts)
     for column in table.columns:
         if column not in ("kind", "case", "note", "resolved") and table[column].dtype == object:
             table[column] = pandas.to_numeric(table[column].replace("", float("nan")))

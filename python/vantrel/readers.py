@@ -1,17 +1,17 @@
 """Readers of the program's text files from elsewhere: .dat, .out, .fs and .trc.
 
 A run of the package takes its results from the tables the program writes with --tables;
-these readers are for the files of runs without them. Each reads its file line by line,
-checks it against what the program writes (each line, each report block's fields, each
-table's fixed rows, header and row count, the set numbers in order, and the final line feed
-of the files that always end in one) and names the file and line of the first fault. What a
+these readers are for the files of runs without them. A file as the program writes it is
+read a stretch at a time by patterns (whole.py); any other, line by line here, which checks
+it against what the program writes (each line, each report block's fields, each table's
+fixed rows, header and row count, the set numbers in order, and the final line feed of the
+files that always end in one) and names the file and line of the first fault. What a
 file alone cannot show: a .dat or .trc cut right after a line feed (fewer sets or passes),
 and a cut inside the last number of a file that ends without a line feed, which the program
 leaves only where a failure stopped the last set's table (cut_last=True accepts that).
 """
 
 import dataclasses
-import functools
 import gc
 import itertools
 import os
@@ -20,12 +20,13 @@ import typing
 
 import numpy
 
+from . import whole
 from .records import Records
 
 if typing.TYPE_CHECKING:  # for the annotations; imported where used, as it is slow to import
     import pandas
 
-DAT_HEADER = "Set_No.   L_h  B_h   L1_h   b_h   h1_h   qc_kh   qci_kh   hf_h   qd_kh"
+DAT_HEADER = whole.DAT_HEADER.decode().rstrip("\n")
 DAT_COLUMNS = ("set", "L_h", "B_h", "L1_h", "b_h", "h1_h", "qc_kh", "qci_kh", "hf_h", "qd_kh")
 TRC_HEADER = "i   tc   tf  tg  ti  qc_kh   qci_kh  hf_h  qd_kh  I3   I4   I9  I10"
 TRC_COLUMNS = ("i", "tc", "tf", "tg", "ti", "qc_kh", "qci_kh", "hf_h", "qd_kh",
@@ -39,18 +40,12 @@ _INT = re.compile(r"-?\d+\Z")
 _ROW = re.compile(f"{REAL}   {REAL}" + r"\Z")
 _ROWS = re.compile(f"(?:{REAL}   {REAL}(?:\n{REAL}   {REAL})*)?")  # rows joined
 
-REPORT_FIELDS = [("L_h", "L/h = "), ("B_h", "B/h = "), ("L1_L", "L1/L = "), ("L1_h", "L1/h = "),
-                 ("b_h", "b/h = "), ("h1_h", "h1/h = "), ("accuracy", "Accuracy = "),
-                 ("points", "Points = "), ("seepage_accuracy", "Seepage Accuracy = "),
-                 ("main_iterations", "Main Iterations = "),
-                 ("max_main_iterations", "Max. Main Iterations = ")]
-INTEGER_FIELDS = {"points", "main_iterations", "max_main_iterations"}
+REPORT_FIELDS, INTEGER_FIELDS = whole.REPORT_FIELDS, whole.INTEGER_FIELDS
 _POINT_F = {"Point F lies between C & E.": "CE", "Point F lies between G & I.": "GI"}
 _GHI_HEADERS = {"   xh/L2   yh/(h-h1)": "yh/(h-h1)", "   xh/L2   yh/h": "yh/h"}
 _REPORT_ROWS = ("0.0   0.0", "1.0   1.0")  # the fixed first and last rows of a report table
 _FS_ROWS = ("0.0   1.0", "1.0   0.0")  # of a .fs table
-SURFACE_FRACTIONS = (0.01, 0.025, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75,
-                     0.8, 0.85, 0.9, 0.95, 0.975, 0.99)
+SURFACE_FRACTIONS = whole.SURFACE_FRACTIONS
 
 
 class FormatError(ValueError):
@@ -76,6 +71,17 @@ class Snapshot(os.PathLike):
         return self.path
 
 
+def _bytes(path):
+    if isinstance(path, Snapshot):
+        data = path.data
+    else:
+        with open(path, "rb") as f:
+            data = f.read()
+    if not data.isascii():
+        raise FormatError(str(path), 0, "not a text file written by vantrel")
+    return data
+
+
 class Lines:
     """The lines of a file with a cursor, for parsers that name the line of a fault. The file
     is split into lines a piece at a time, and the lines passed are dropped: memory stays near
@@ -83,15 +89,8 @@ class Lines:
 
     PIECE = 1 << 23  # bytes split into lines at a time
 
-    def __init__(self, path):
-        if isinstance(path, Snapshot):
-            data = path.data
-        else:
-            with open(path, "rb") as f:
-                data = f.read()
+    def __init__(self, path, data):
         self.path = str(path)
-        if not data.isascii():
-            raise FormatError(self.path, 0, "not a text file written by vantrel")
         self.data, self.split_to = data, 0  # the bytes, and how far they are split
         self.ends_in_feed = not data or data.endswith(b"\n")
         self.lines, self.index, self.base = [], 0, 0  # base: the lines dropped before
@@ -250,7 +249,19 @@ def read_dat(path) -> "pandas.DataFrame":
     """
     import pandas
 
-    lines = Lines(path)
+    data = _bytes(path)
+    try:
+        values, failed = whole.read_dat(data)
+    except whole.NotWhole:
+        values, failed = _dat_lines(Lines(path, data))
+    frame = pandas.DataFrame(values[:, 1:], columns=list(DAT_COLUMNS[1:]))
+    frame.insert(0, "set", values[:, 0].astype("int64"))
+    frame["failed"] = failed
+    return frame
+
+
+def _dat_lines(lines):
+    """A data file read line by line: its numbers (n x 10) and its failed sets' marks."""
     header = lines.take("the data header")
     if header != DAT_HEADER:
         lines.fail(f"expected the data header {DAT_HEADER!r}, found {header!r}")
@@ -266,15 +277,11 @@ def read_dat(path) -> "pandas.DataFrame":
             lines.fail(f"not a set number: {fields[0]!r}")
         rows.append([int(fields[0])] + [lines.real(value) for value in fields[1:]])
     values = numpy.array(rows, dtype=float).reshape(-1, 10)
-    _check_numbers(path, values[:, 0], lambda k: k + 2, consecutive=True)
-    frame = pandas.DataFrame(values[:, 1:], columns=list(DAT_COLUMNS[1:]))
-    frame.insert(0, "set", values[:, 0].astype("int64"))
-    frame["failed"] = numpy.array(failed, dtype=bool)
-    return frame
+    _check_numbers(lines.path, values[:, 0], lambda k: k + 2, consecutive=True)
+    return values, numpy.array(failed, dtype=bool)
 
 
-_EMPTY = numpy.empty((0, 2))
-_EMPTY.flags.writeable = False  # one empty table shared by every set that wrote none
+_EMPTY = whole.EMPTY_TABLE
 
 
 def _empty_table():
@@ -343,13 +350,6 @@ class SetReport:
 
 
 _LABELS = {"cde": "CDE", "ghi": "GHI", "comparison": "comparison"}
-
-
-@functools.lru_cache(maxsize=64)
-def _fractions(n):
-    """The abscissa fractions of a table of n surface points, fixed end rows included."""
-    inner = SURFACE_FRACTIONS if n == 20 else numpy.arange(1, n) / n
-    return numpy.concatenate(([0.0], inner, [1.0]))
 
 
 def _cut_at_end(lines, what, number):
@@ -490,7 +490,7 @@ def _check_tables(lines, report, closed, points, line):
         count = len(table)
         wrong = count != n + 1 if done else count > n
         if not wrong:
-            expected = _fractions(n)[:count]
+            expected = whole.fractions(n)[:count]
             # One of the two is rounded to 6 digits.
             wrong = not (numpy.abs(table[:, 0] - expected) <= 6e-6 * numpy.abs(expected)).all()
         if wrong:
@@ -520,35 +520,47 @@ def read_out(path, surface_points=None, cut_last: bool = False) -> list:
         The file and line of the first fault, including a file that ends inside a table and
         set numbers not one after another.
     """
-    lines = Lines(path)
+    data = _bytes(path)
     if surface_points is not None and not hasattr(surface_points, "__len__"):
         surface_points = itertools.repeat(surface_points)
-    points = None if surface_points is None else iter(surface_points)
-    reports, starts = [], []
+
+    def points():
+        return None if surface_points is None else iter(surface_points)
+
     # The reports make no reference cycles: the collector, which would go through all of them
     # again and again as they grow in number, is paused meanwhile.
     collecting = gc.isenabled()
     gc.disable()
     try:
-        lines.skip_blank()
-        while not lines.at_end():
-            # A block's line: that of the blank line before its asterisks, where it starts.
-            start = max(lines.number() - 1, 1)
-            report, closed = _report_block(lines, cut_last)
-            n = None
-            if points is not None:
-                n = next(points, None)
-                if n is None:
-                    lines.fail("more sets than surface points given", start)
-                n = int(n)
-            _check_tables(lines, report, closed, n, start)
-            reports.append(report)
-            starts.append(start)
-            lines.skip_blank()
+        try:
+            return Records(whole.read_out(SetReport, data, points(), cut_last))
+        except whole.NotWhole:
+            return _out_lines(Lines(path, data), points(), cut_last)
     finally:
         if collecting:
             gc.enable()
-    _check_numbers(path, [r.number for r in reports], lambda k: starts[k] + 3, consecutive=True)
+
+
+def _out_lines(lines, points, cut_last):
+    """A report read line by line."""
+    reports, starts = [], []
+    lines.skip_blank()
+    while not lines.at_end():
+        # A block's line: that of the blank line before its asterisks, where it starts.
+        start = max(lines.number() - 1, 1)
+        report, closed = _report_block(lines, cut_last)
+        n = None
+        if points is not None:
+            n = next(points, None)
+            if n is None:
+                lines.fail("more sets than surface points given", start)
+            n = int(n)
+        _check_tables(lines, report, closed, n, start)
+        reports.append(report)
+        starts.append(start)
+        lines.skip_blank()
+    _check_numbers(lines.path, [r.number for r in reports], lambda k: starts[k] + 3,
+                   consecutive=True)
     return Records(reports)
 
 
@@ -616,6 +628,18 @@ def _fs_tables(lines, cut_last):
         closes.append(closed)
 
 
+def _fs_lines(path, data, cut_last):
+    """A .fs file read line by line: (its lines, the line where each table starts) and
+    (the tables' set numbers, rows, and whether each ends in its fixed last row)."""
+    lines = Lines(path, data)
+    numbers, tables, closes, starts = _fs_tables(lines, cut_last)
+    named = [k for k, number in enumerate(numbers) if number is not None]
+    # Sets without tables (failed, or their tables switched off) leave gaps.
+    _check_numbers(lines.path, [numbers[k] for k in named], lambda k: starts[named[k]] + 2,
+                   consecutive=False)
+    return (lines, starts), (numbers, tables, closes)
+
+
 def read_fs(path, report=None, cut_last: bool = False) -> list:
     """Reads a free-surface file (.fs) into a list of Surface, in set order.
 
@@ -626,12 +650,12 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
     of the report gets an entry, empty where it wrote no table. cut_last accepts a last
     profile that stops short at the end of the file (see read_out).
     """
-    lines = Lines(path)
-    numbers, tables, closes, starts = _fs_tables(lines, cut_last)
-    named = [k for k, number in enumerate(numbers) if number is not None]
-    # Sets without tables (failed, or their tables switched off) leave gaps.
-    _check_numbers(path, [numbers[k] for k in named], lambda k: starts[named[k]] + 2,
-                   consecutive=False)
+    data = _bytes(path)
+    try:
+        numbers, tables, closes = whole.read_fs(data, cut_last)
+        where = None  # the lines and the tables' first lines, found when a fault is told
+    except whole.NotWhole:
+        where, (numbers, tables, closes) = _fs_lines(path, data, cut_last)
     if report is None:
         surfaces = []
         previous = False  # whether the table before is a complete profile
@@ -648,17 +672,20 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
         report = read_out(report, cut_last=cut_last)
     surfaces, position, count = [], 0, len(tables)
 
+    def fail(message, position):
+        lines, starts = where or _fs_lines(path, data, cut_last)[0]
+        lines.fail(message, starts[position] if position < count else lines.end_line())
+
     def take(profile, number, rows):
         nonlocal position
         what = f"set {number}'s profile" if profile else "a comparison table"
-        line = starts[position] if position < count else lines.end_line()
         if position >= count or (numbers[position] is not None) != profile or (
                 profile and numbers[position] != number):
-            lines.fail(f"expected {what} as the report has it: the report and this file are "
-                       f"not of the same run", line)
+            fail(f"expected {what} as the report has it: the report and this file are not "
+                 f"of the same run", position)
         if len(tables[position]) != rows:
-            lines.fail(f"{what} has {len(tables[position])} rows, the report's tables {rows}",
-                       line)
+            fail(f"{what} has {len(tables[position])} rows, the report's tables {rows}",
+                 position)
         position += 1
         return tables[position - 1]
 
@@ -670,7 +697,7 @@ def read_fs(path, report=None, cut_last: bool = False) -> list:
             surface.comparison = take(False, None, len(entry.comparison))
         surfaces.append(surface)
     if position < count:
-        lines.fail("a table that the report does not have", starts[position])
+        fail("a table that the report does not have", position)
     return Records(surfaces)
 
 
@@ -720,7 +747,7 @@ def read_trc(path) -> list:
     """
     import pandas
 
-    lines = Lines(path)
+    lines = Lines(path, _bytes(path))
     lines.skip_blank()
     header = lines.take("the trace header")
     if header != TRC_HEADER:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -383,14 +384,19 @@ class Pass {
       const Point* fine = own + kErrorPoints;
       keep(std::vector<Point>(own, fine));
       double error = 0;
+      bool known = false;
       for (int j = 0; j <= kErrorPoints + 1; ++j) {
         const Point& at = j == 0             ? coarse_[k].first
                           : j > kErrorPoints ? coarse_[k].second
                                              : own[j - 1];
         if (at.ok && fine[j].ok) {
           error = std::max(error, std::fabs(searcher_.value(fine[j]) - searcher_.value(at)));
+          known = true;
         }
       }
+      // Where the finer settings fail at every point the error is unknown, not 0: it then
+      // neither joins crossings into one root nor makes a leap a jump.
+      if (!known) error = std::numeric_limits<double>::quiet_NaN();
       Group& group = groups_[k];
       group.error = error;
       group.coarse_width = coarse_[k].second.x - coarse_[k].first.x;
@@ -416,6 +422,7 @@ class Pass {
   /// within the error is taken in, one outside at both settings is the result leaving the
   /// target.
   bool stays_within(double x, double y, double& error) {
+    if (std::isnan(error)) return false;
     for (int round = 0; round < kOutlierRounds; ++round) {
       std::vector<const Point*> outside;
       for (const Point& p : seen_) {
@@ -454,7 +461,9 @@ class Pass {
     for (Group& group : groups_) {
       if (!merged.empty()) {
         Group& last = merged.back();
-        double error = std::max(last.error, group.error);
+        double error = std::isnan(last.error) || std::isnan(group.error)
+                           ? std::numeric_limits<double>::quiet_NaN()
+                           : std::max(last.error, group.error);
         if (stays_within(last.ends.back().hi.x, group.ends.front().lo.x, error)) {
           last.error = error;
           if (last.ends.size() == 2) last.ends.pop_back();
@@ -631,6 +640,7 @@ class Pass {
     if (b.lo.x != b.hi.x) {
       row.note = name + std::string(" ") + real_text(searcher_.value(b.lo)) + " and " +
                  real_text(searcher_.value(b.hi)) + " on the two sides";
+      if (std::isnan(group.error)) row.note += "; its error unknown: the finer settings fail here";
     }
     return row;
   }
@@ -787,9 +797,21 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
   std::vector<Found> rows;
   std::string refined;
   Settings at = own;
+  auto times = [](int n) { return std::to_string(n) + (n == 1 ? " time" : " times"); };
   for (int step = 0;; ++step) {
     Pass pass(searcher, question, at, a, c);
-    rows = pass.run();
+    std::vector<Found> found = pass.run();
+    if (step > 0 && pass.failed > answer.failed) {
+      // Finer settings that fail on more samples answer less: the pass before them stands.
+      const std::string failing = "the finer settings " + settings_text(at) + " fail on " +
+                                  std::to_string(pass.failed) + " of " +
+                                  std::to_string(pass.samples) + " samples";
+      refined = step == 1 ? "not refined: " + failing
+                          : "refined " + times(step - 1) + " up to " +
+                                settings_text(finer(own, step - 1)) + ": " + failing;
+      break;
+    }
+    rows = std::move(found);
     answer.samples = pass.samples;
     answer.failed = pass.failed;
     answer.failure = pass.failure;
@@ -804,8 +826,7 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
     }
     if (stop != nullptr) {
       refined = step == 0 ? std::string("not refined: ") + stop
-                          : "refined " + std::to_string(step) + (step == 1 ? " time" : " times") +
-                                " up to " + settings_text(at) + ": " + stop;
+                          : "refined " + times(step) + " up to " + settings_text(at) + ": " + stop;
       break;
     }
     at = finer(own, step + 1);

@@ -31,12 +31,14 @@ class Find(TempDirTest):
         self.assertEqual(list(found["kind"]), ["root"])
         self.assertEqual(list(found.columns[:4]), ["set", "line", "kind", "L_h"])
         self.assertFalse(found["jitter"][0])
+        self.assertEqual(list(found["resolved"]), [True])
         self.assert_crosses(found.iloc[0], "L_h", "qc_kh", 0.3, h1_h=0.5, **CELL)
 
         # hf/h = 0.95 is met once on the rise and many times on the jittery fall: two rows.
         found = find("h1_h", ("hf_h", 0.95), (0, 1.75), L_h=10, **CELL)
         self.assertEqual(list(found["kind"]), ["root", "root"])
         self.assertEqual(list(found["jitter"]), [False, True])
+        self.assertEqual(list(found["resolved"]), [True, False])
         rise, fall = found.iloc[0], found.iloc[1]
         self.assertLess(rise["h1_h"], 1.1)
         self.assertGreater(fall["h1_h_high"] - fall["h1_h_low"], 1e-3)

@@ -131,6 +131,42 @@ class SpecialValues(TempDirTest):
                 self.assertEqual(profile[1:-1, 1].tolist(), [float(t) for t in texts])
 
 
+def fields(result):
+    """A reader's result as plain lists, to compare."""
+    if hasattr(result, "to_dict"):
+        return result.to_dict("list")
+    return [[value.tolist() if isinstance(value, numpy.ndarray) else value
+             for value in (getattr(s, name) for name in s.__slots__)] for s in result]
+
+
+class AtOnceOrLineByLine(TempDirTest):
+    # (file, text as the program writes it, what a file from elsewhere may hold instead)
+    OTHER = [(("series", "dat"), b"0.496738", b"4.96738e-01"),
+             (("series", "out"), b"\n\n*****\nInput set no. 2", b"\n\n\n\n*****\nInput set no. 2"),
+             (("series", "fs"), b"\n\nSet No. 2", b"\n\n\nSet No. 2")]
+    READ = {"dat": vantrel.read_dat, "out": vantrel.read_out, "fs": vantrel.read_fs}
+    AT_ONCE = {"dat": vantrel.whole.read_dat, "fs": lambda data: vantrel.whole.read_fs(data, False),
+               "out": lambda data: vantrel.whole.read_out(vantrel.SetReport, data, None, False)}
+
+    def test_both_ways_read_the_same_values(self):
+        # A file that the patterns do not take is read line by line; the program's own files
+        # both ways, and by the patterns also in stretches of one block or table.
+        whole = vantrel.whole
+        for (case, ext), written, other in self.OTHER:
+            with self.subTest(ext=ext):
+                read, data = self.READ[ext], read_bytes(golden(case, ext))
+                original = fields(read(golden(case, ext)))
+                with unittest.mock.patch.object(whole, "_STRETCH", 1):
+                    self.assertEqual(fields(read(golden(case, ext))), original)
+                with unittest.mock.patch.object(whole, "read_" + ext,
+                                                side_effect=whole.NotWhole):
+                    self.assertEqual(fields(read(golden(case, ext))), original)
+                changed = data.replace(written, other, 1)
+                with self.assertRaises(whole.NotWhole):
+                    self.AT_ONCE[ext](changed)
+                self.assertEqual(fields(read(self.write("x." + ext, changed))), original)
+
+
 class DamagedFiles(TempDirTest):
     # (golden file, text to find, its replacement or None to cut the file there, error)
     CASES = [
@@ -152,6 +188,12 @@ class DamagedFiles(TempDirTest):
          r"x\.out:85: not a number: '1.91973n'"),
         (("series", "fs"), "0.1   0.737616", "0.1   0.737616   2",
          r"x\.fs:7: not a row of two numbers"),
+        # Forms of a real that float() reads and the program never writes, in a head, in the
+        # rows that pandas reads and in those that float() reads.
+        (("series", "out"), "L/h = 20\n", "L/h = +20\n", r"x\.out:5: not a number: '\+20'"),
+        (("series", "fs"), "\n0.05   ", "\n.05   ", r"x\.fs:6: not a row of two numbers: '\.05 "),
+        (("series", "out"), "\n0.1   0.376349", "\n0.1   3.76349e1",
+         r"x\.out:\d+: unexpected line: '0\.1   3\.76349e1'"),
         (("series", "fs"), "x/L     1-y/h", "x/L 1-y/h", r"x\.fs:30: expected 'x/L     1-y/h'"),
         (("series", "fs"), "Set No. 2", "Set No. two", r"x\.fs:43: bad set number"),
         (("example", "trc"), "I9  I10", "I9 I10", r"x\.trc:2: expected the trace header"),
@@ -243,14 +285,13 @@ class DamagedFiles(TempDirTest):
                     with self.assertRaisesRegex(vantrel.FormatError, error):
                         vantrel.read_out(path, surface_points=points)
 
-    def test_an_earlier_blocks_fault_is_told_first(self):
-        # A fault of an earlier block, in its tables' rows, comes before any of a later one.
-        def fields(sets):
-            return [[value.tolist() if isinstance(value, numpy.ndarray) else value
-                     for value in (getattr(s, name) for name in s.__slots__)] for s in sets]
-
+    def test_a_report_read_in_stretches(self):
+        # One block a stretch: each is split while the rows of the one before are still read,
+        # and a fault of an earlier block, in its tables' rows, is told before any of a later
+        # one.
         text = read_bytes(golden("series", "out")).decode()
         whole = fields(vantrel.read_out(golden("series", "out")))
+        stretch = unittest.mock.patch.object(vantrel.whole, "_STRETCH", 1)
         later = text.replace("I7 = 2.89131", "I 7 = 2.89131", 1)  # set 2's head
         cases = [(text, None, None),
                  (later, [5, 10, 10, 10], r"x\.out:1: set 1's CDE table: 11 rows, where 5"),
@@ -259,7 +300,7 @@ class DamagedFiles(TempDirTest):
                  (later, None, r"x\.out:105: expected 'I7 = '"),
                  (text, [10, 10], r"x\.out:155: more sets than surface points given")]
         for text, points, error in cases:
-            with self.subTest(points=points, error=error):
+            with self.subTest(points=points, error=error), stretch:
                 path = self.write("x.out", text)
                 if error is None:
                     self.assertEqual(fields(vantrel.read_out(path)), whole)

@@ -62,6 +62,7 @@ struct FindCase {
   const char* resolved;
   const char* note;            // in the note of every row
   const char* solved_at = "";  // the settings of the last pass, when refined
+  const char* settings = "";   // the deck's own, before the set
 };
 
 // The set of the one root, and the set at L/h 10 whose hf/h jitters on its fall.
@@ -92,6 +93,11 @@ const FindCase kCases[] = {
     {"refined", kTen, "B_h=0.1:10", "qc_kh=0.4", "--tolerance 1e-12 --refine", "root", "true",
      "refined 1 time up to P 2000, A 1e-05, S 0.001, I 200: every root resolved",
      "[P 2000\n[A 1e-05\n[S 0.001\n[I 200\n"},
+    // At A 1e-7 the finer settings fail wherever they are tried: the error is unknown, so the
+    // two crossings are neither one root nor jumps.
+    {"the finer settings failing", kShort, "L_h=3:300", "qc_kh=0.3", "--tolerance 1e-12 --refine",
+     "root root", "true true", "its error unknown: the finer settings fail here", "[A 1e-07\n",
+     "[A 1e-07\n"},
 };
 
 class Find : public ScratchRun {
@@ -184,7 +190,7 @@ class Find : public ScratchRun {
 TEST_F(Find, EachRowCheckedByForwardRunsAtEveryJobCount) {
   for (const FindCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    write("x.in", std::string("[T 1\n[F 1\n[W 1\n") + c.set + "\n");
+    write("x.in", std::string("[T 1\n[F 1\n[W 1\n") + c.settings + c.set + "\n");
     const std::string args =
         std::string("--find ") + c.find + " --target " + c.target + " " + c.extra + " x.in";
     ASSERT_EQ(run("--jobs 8 " + args), 0);
