@@ -6,8 +6,9 @@ RUNS, default 3):
    added samples alone, without start-up;
 2. a study of SETS sets (default 20,000: 5000 values of L/h at 4 levels of h1/h) in headless
    Chromium, one worker per hardware thread as the page runs it, against the same deck on as
-   many node processes of the engine (`node vantrel.js --jobs 1 --sets A:B --tables`, equal
-   ranges; their `--join` timed on its own) and against `vantrel --jobs N --tables` (the ratio)
+   many node processes of the engine (`node vantrel.js --jobs 1 --sets A:B --tables`, on the
+   page's ranges, each handed to the next process free as the page hands them to its workers;
+   their `--join` timed on its own) and against `vantrel --jobs N --tables` (the ratio)
    and without `--tables`, N the page's worker count. The page's time is the one its status
    line gives: from the click on Run study to the frame that shows the chart and the table,
    which come from the parts' tables; the join of the files for the downloads follows. They are
@@ -73,19 +74,49 @@ def page_deck(driver, downloads):
     return deck.read_text()
 
 
+def range_end(first, total, workers):
+    """The last set of the next range from set `first`, as the page plans it (split_run.js)."""
+    least = max(1, min(3, total // workers))
+    size = max(least, -(-(total - first + 1) // workers))
+    return min(total, first - 1 + size)
+
+
 def node_split(work, web, sets, workers):
-    """The commands of the deck on `workers` node processes, equal ranges, each in a folder."""
-    commands = []
-    size = -(-sets // workers)
-    for k in range(workers):
-        part = work / f"part.{k + 1}"
-        part.mkdir(exist_ok=True)
-        (part / "study.in").write_bytes((work / "study.in").read_bytes())
-        first, last = k * size + 1, min(sets, (k + 1) * size)
-        span = f"{first}:" if k == workers - 1 else f"{first}:{last}"
-        commands.append((["node", str(web / "vantrel.js"), "--jobs", "1", "--sets", span,
-                          "--tables", "study.in"], part))
-    return commands
+    """Runs the deck on `workers` node processes at once, the page's ranges handed out in order
+    as the processes end, each part in a folder of its own; returns (seconds, the parts'
+    folders in range order, the busy seconds of each process slot, when each slot ended)."""
+    deck = (work / "study.in").read_bytes()
+    ranges, first = [], 1
+    while first <= sets:
+        last = range_end(first, sets, workers)
+        ranges.append(f"{first}:" if last >= sets else f"{first}:{last}")
+        first = last + 1
+    folders = []
+    busy, ended = [0.0] * workers, [0.0] * workers
+    running = {}  # slot: (process, started)
+    start = time.perf_counter()
+    while ranges or running:
+        for slot in range(workers):
+            if slot not in running and ranges:
+                part = work / f"part.{len(folders) + 1}"
+                part.mkdir(exist_ok=True)
+                (part / "study.in").write_bytes(deck)
+                folders.append(part)
+                command = ["node", str(web / "vantrel.js"), "--jobs", "1", "--sets",
+                           ranges.pop(0), "--tables", "study.in"]
+                running[slot] = (subprocess.Popen(command, cwd=part, stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL),
+                                 time.perf_counter())
+        time.sleep(0.002)
+        for slot, (process, started) in list(running.items()):
+            if process.poll() is not None:
+                if process.returncode != 0:
+                    raise SystemExit(f"{process.args} failed")
+                now = time.perf_counter()
+                busy[slot] += now - started
+                ended[slot] = now - start
+                del running[slot]
+    return time.perf_counter() - start, folders, busy, ended
 
 
 def main(work):
@@ -142,10 +173,12 @@ def main(work):
                     (work / "study.in").write_text(page_deck(driver, downloads))
             joined = work / "joined"
             joined.mkdir(exist_ok=True)
-            parts = node_split(work, web, sets, workers)
-            times["node"].append(wall(parts))
+            seconds, parts, busy, ended = node_split(work, web, sets, workers)
+            times["node"].append(seconds)
+            print(f"  node processes: busy {min(busy):.2f} to {max(busy):.2f} s, the first "
+                  f"slot free at {min(ended):.2f} s, the last at {max(ended):.2f} s")
             times["node join"].append(wall([(["node", str(web / "vantrel.js"), "--join",
-                                              *(str(p) for _, p in parts)], joined)]))
+                                              *(str(p) for p in parts)], joined)]))
             native_run = [str(native), "--jobs", str(workers), "study.in"]
             times["native"].append(wall([(native_run[:3] + ["--tables", "study.in"], work)]))
             times["native, no tables"].append(wall([(native_run, work)]))

@@ -1,11 +1,13 @@
 #include "input/reader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "model/description.h"
 #include "model/messages.h"
+#include "streams/short_decimal.h"
 #include "streams/shortest_real.h"
 
 namespace vantrel {
@@ -71,6 +73,15 @@ struct Mantissa {
   void shift(long long by) { exponent = saturating_sum(exponent, by); }
   double value(bool negative) const {
     if (count == 0) return negative ? -0.0 : 0.0;
+    // Most decks' numbers are short: read by arithmetic, the same double as strtod's.
+    if (!sticky && count <= 16) {
+      std::uint64_t integer = 0;
+      for (int i = 0; i < count; ++i) {
+        integer = integer * 10 + static_cast<unsigned>(digits[i] - '0');
+      }
+      double near;
+      if (short_decimal(integer, exponent - count, near)) return negative ? -near : near;
+    }
     char text[kMaxDigits + 40];
     int len = 0;
     if (negative) text[len++] = '-';

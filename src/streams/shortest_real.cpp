@@ -1,10 +1,14 @@
 #include "streams/shortest_real.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "streams/short_decimal.h"
 
 namespace vantrel {
 namespace {
@@ -49,6 +53,14 @@ struct Decimal {
   int exponent = 0;
 
   double value() const {
+    if (count <= 16) {
+      std::uint64_t integer = 0;
+      for (int i = 0; i < count; ++i) {
+        integer = integer * 10 + static_cast<unsigned>(digits[i] - '0');
+      }
+      double near;
+      if (short_decimal(integer, exponent - count + 1, near)) return near;
+    }
     char text[kText];
     std::memcpy(text, digits, static_cast<std::size_t>(count));
     const int length = count + std::snprintf(text + count, kText - static_cast<std::size_t>(count),
@@ -81,16 +93,39 @@ Decimal rounded(double magnitude, int count) {
   return d;
 }
 
-/// Finds a decimal of `count` digits that reads back to `magnitude`: the nearest one if it
-/// does, else the one just above it. Only at a power of two, where the doubles below lie twice
-/// as close as those above, can the nearest miss while the one above it reads back.
-bool reads_back(double magnitude, int count, Decimal& found) {
-  found = rounded(magnitude, count);
+/// Whether `found` reads back to `magnitude`; if it reads back below, the decimal one unit
+/// above it is tried. Only at a power of two, where the doubles below lie twice as close as
+/// those above, can the nearest miss while the one above it reads back.
+bool reads_back(double magnitude, Decimal& found) {
   const double back = found.value();
   if (back == magnitude) return true;
   if (back > magnitude) return false;
   found.step_up();
   return found.value() == magnitude;
+}
+
+/// `magnitude` rounded to `count` digits, taken from `nearest`, its nearest decimal of
+/// kMaxDigits digits; converted afresh where the digits dropped are a 5 and zeros, which the
+/// longer rounding may have made a tie.
+Decimal rounded(double magnitude, const Decimal& nearest, int count) {
+  const char* const rest = nearest.digits + count;
+  const char* const end = nearest.digits + nearest.count;
+  if (*rest == '5' && std::all_of(rest + 1, end, [](char c) { return c == '0'; })) {
+    return rounded(magnitude, count);
+  }
+  Decimal d;
+  std::memcpy(d.digits, nearest.digits, static_cast<std::size_t>(count));
+  d.count = count;
+  d.exponent = nearest.exponent;
+  if (*rest >= '5') d.step_up();
+  return d;
+}
+
+/// Finds a decimal of `count` digits that reads back to `magnitude`: the nearest one if it
+/// does, else the one just above it.
+bool reads_back(double magnitude, const Decimal& nearest, int count, Decimal& found) {
+  found = rounded(magnitude, nearest, count);
+  return reads_back(magnitude, found);
 }
 
 std::size_t put(char* out, std::size_t at, const char* text) {
@@ -121,13 +156,24 @@ std::size_t shortest_real_by_precision(double v, char* out) {
   const double magnitude = std::fabs(v);
 
   // Whether a decimal of n digits reads back only grows with n: search the fewest.
-  Decimal best;
-  reads_back(magnitude, kMaxDigits, best);
+  // The nearest decimal of kMaxDigits digits always reads back. A computed value mostly needs
+  // 16 or 17 digits: those are tried first, before the search below 16.
+  const Decimal nearest = rounded(magnitude, kMaxDigits);
+  Decimal best = nearest;
   int low = 1, high = kMaxDigits;
+  for (const int count : {kMaxDigits - 1, kMaxDigits - 2}) {
+    Decimal found;
+    if (!reads_back(magnitude, nearest, count, found)) {
+      low = high;
+      break;
+    }
+    best = found;
+    high = count;
+  }
   while (low < high) {
     const int middle = (low + high) / 2;
     Decimal found;
-    if (reads_back(magnitude, middle, found)) {
+    if (reads_back(magnitude, nearest, middle, found)) {
       best = found;
       high = middle;
     } else {

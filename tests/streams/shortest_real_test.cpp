@@ -70,6 +70,12 @@ TEST(ShortestReal, SameAsToChars) {
     const double v = std::ldexp(1.0, k);
     values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 2 * v)});
   }
+  // Values of the outputs' size, of 16 and 17 digits, where the text's digits are rounded from
+  // those of 17 and read back by arithmetic on a power of ten.
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 140) - 100));
+  }
   // Short decimals and integers, where fixed and scientific notation compete.
   for (int i = 0; i < 100000; ++i) {
     values.push_back(static_cast<double>(random() % 100000000) *

@@ -2,7 +2,7 @@
 // free-surface tables in long form. Their columns are those --describe lists.
 
 /** The records of comma-separated text: cells in double quotes may hold commas and quotes. */
-function csvRecords(text) {
+export function csvRecords(text) {
   const records = [];
   const cell = /("(?:[^"]|"")*"|[^,\n]*)(,|\n|$)/g;
   let record = [];
@@ -23,7 +23,12 @@ function csvRecords(text) {
  * parts of a split in range order, the rows of them all: the header is in the first part's.
  */
 export function readTable(text) {
-  const [header, ...rows] = [text].flat().flatMap(csvRecords);
+  return tableRows([text].flat().map(csvRecords));
+}
+
+/** readTable of the parts' records (csvRecords), read one part at a time as each was written. */
+export function tableRows(parts) {
+  const [header, ...rows] = parts.flat();
   if (!header) return [];
   return rows.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
 }

@@ -2,7 +2,7 @@
 // with --tables by one worker, and the parts joined by the program's own --join, so the files
 // are those of one run; the console text of the parts, in range order, is the whole run's.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
-import { readTable } from "./results.js";
+import { csvRecords, tableRows } from "./results.js";
 
 /**
  * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
@@ -30,9 +30,9 @@ function joinBytes(list) {
  * Runs the deck `bytes`, named `input`, of `total` accepted sets on up to `workers` workers;
  * onProgress(sets done). Returns {promise, cancel, workers}; the promise gives {status, rows,
  * console, stdout, stderr, joined} once every part has run: `rows` those of the parts' results
- * tables in range order (readTable; the header is in the first part's), `joined` a promise of
- * the joined run's files (NAME.out … NAME.run.json), which the join takes a while to check and
- * write. A part that ends the run (status 1) ends the join there, as it ended the whole run.
+ * tables in range order (readTable; the header is in the first part's), each part's read as it
+ * ends, while the others run; `joined` a promise of the joined run's files (NAME.out …
+ * NAME.run.json), which the join takes a while to check and write. A part that ends the run (status 1) ends the join there, as it ended the whole run.
  */
 export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
   const job = { runs: [], stopped: false };
@@ -46,6 +46,8 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
   const parts = [];
   const starts = [];
   const done = [];
+  const records = [];  // promises of each part's results table, read as the part ends
+  const table = `${input.replace(/\.[^.]*$/, "") || input}.csv`;
   let next = 1;  // the first set not yet handed out
   let ended = Infinity;  // the first part that ended the run
   const lane = async () => {
@@ -65,6 +67,9 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       job.runs.push(run);
       parts[k] = run.promise;
       const part = await run.promise;
+      // Read once the next range is handed out, so that its worker does not wait for this.
+      records[k] = new Promise((resolve) => setTimeout(() =>
+        resolve(csvRecords(bytesText(part.files[table] ?? new Uint8Array(0)))), 0));
       if (part.status !== 0) ended = Math.min(ended, k);
     }
   };
@@ -73,9 +78,7 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       await Promise.all(Array.from({ length: lanes }, lane));
       if (job.stopped) throw new CancelledError();
       const joined = (await Promise.all(parts)).slice(0, ended + 1);
-      // Read before the parts' files are handed over to the join.
-      const table = `${input.replace(/\.[^.]*$/, "") || input}.csv`;
-      const rows = readTable(joined.map((part) => bytesText(part.files[table] ?? new Uint8Array(0))));
+      const rows = tableRows(await Promise.all(records.slice(0, ended + 1)));
       const files = {};
       joined.forEach((part, k) => {
         for (const [name, content] of Object.entries(part.files)) files[`part.${k + 1}/${name}`] = content;
