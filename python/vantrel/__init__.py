@@ -7,8 +7,8 @@ dask's distributed package, both imported only when used.
 from .deck import Deck, Distribution, LogUniform, Normal, Uniform, sample, sweep
 from .readers import (FormatError, SetReport, Surface, Trace, read_dat, read_fs, read_out,
                       read_trc, report_frame, surface_frame)
-from .program import (ExecutableNotFound, Run, RunTimeout, VantrelError, VantrelWarning,
-                      find_binary, open_run)
+from .binary import ExecutableNotFound, RunTimeout, VantrelError, VantrelWarning, find_binary
+from .program import Run, open_run
 from .runner import run
 from .find import find
 from .distributed import run_distributed

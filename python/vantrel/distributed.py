@@ -10,7 +10,8 @@ import time
 import uuid
 
 from . import process
-from .program import Run, VantrelError, check, find_binary, place
+from .binary import VantrelError, find_binary
+from .program import Run, check, place
 
 # Dask warns of a task's arguments above 1 MB: the input travels as tasks of pieces below that.
 _PIECE = 500_000

@@ -2,7 +2,6 @@
 as the program's errors table (vantrel --error-estimate, NAME.errors.csv) has them."""
 
 import io
-import tempfile
 
 from .deck import RESULTS
 
@@ -22,37 +21,3 @@ def read_errors_table(data):
         table[name] = table[name].map({"true": True, "false": False, "": pandas.NA}).astype(
             "boolean")
     return table
-
-
-def error_estimate(result, jobs=None, binary=None, timeout=None, progress=True):
-    """Run.error_estimate: data with the estimated error and the jitter flag of each result."""
-    from .program import VantrelError
-    from .runner import run
-    from .settings import describe
-
-    if result.record is None:
-        raise VantrelError("the error estimate needs the run's results table with every digit: "
-                           "this run has no run record (a Run made by hand)")
-    if result.has_error_estimate:
-        table = result.errors_table()
-    else:
-        described = describe(binary)
-        program = f"{described.program} {described.version}"
-        if result.version not in (None, program):
-            raise VantrelError(f"the run was made by {result.version}, the estimate would be "
-                               f"made by {program}: give the same program as binary")
-        with tempfile.TemporaryDirectory(prefix="vantrel-estimate-") as workdir:
-            with run(result.input_path, workdir=workdir, jobs=jobs, binary=binary,
-                     timeout=timeout, progress=progress, name="estimate",
-                     error_estimate=True) as again:
-                if again.record["input"]["sha256"] != result.record["input"]["sha256"]:
-                    raise VantrelError(f"{result.input_path} has changed since the run: its "
-                                       f"estimate would be of other sets")
-                table = again.errors_table()
-    data = result.data
-    if len(table) != len(data):
-        raise VantrelError(f"the errors table has {len(table)} sets, the run {len(data)}")
-    frame = data.copy()
-    for name in ERRORS + JITTERS:
-        frame[name] = table[name].to_numpy()
-    return frame

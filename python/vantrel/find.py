@@ -11,7 +11,8 @@ import typing
 
 from . import process
 from .deck import RATIOS, RESULTS, Deck, check_set, set_error
-from .program import RunTimeout, VantrelError, find_binary, place, program_message, set_aside
+from .binary import RunTimeout, VantrelError, VantrelWarning, find_binary
+from .program import place, program_message, set_aside
 from .settings import describe
 
 if typing.TYPE_CHECKING:
@@ -339,8 +340,6 @@ def _frame(found, question, rows, index, own):
 
     import numpy
     import pandas
-
-    from .program import VantrelWarning
 
     cases = found.pop("_case").to_numpy()
     frame = found.reset_index(drop=True)

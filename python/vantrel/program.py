@@ -20,6 +20,8 @@ except ImportError:  # Windows
     fcntl = None
 
 from . import process
+from .binary import RunTimeout, VantrelError, VantrelWarning, find_binary
+from .estimate import ERRORS, JITTERS, read_errors_table
 from .settings import PACKAGE_NAMES
 from .deck import LABELS, RATIOS, RESULTS, SETTING_NAMES, Deck
 from .readers import Snapshot, Surface, read_dat, read_out, read_trc
@@ -32,67 +34,6 @@ TABLES = (".csv", ".surfaces.csv", ERRORS_TABLE, ".run.json")
 CLOSING = "\nNo More Input Sets.\n\a\a"
 _CONSOLE = re.compile(r"For Input Set No\. (\d+) \.\.\.( saved\n)?|Incorrect (.+?) Value\. "
                       r"Ignoring this set\n")
-
-
-class VantrelError(RuntimeError):
-    """The program ended with status 1, could not be run, or left files that are not a run's.
-
-    Carries the program's message and output: status, stdout, stderr and the Run; partial
-    lists the files of a run that did not finish, set aside as NAME.EXT.partial.
-    """
-
-    def __init__(self, message, status=None, stdout="", stderr="", run=None, partial=()):
-        super().__init__(message)
-        self.status, self.stdout, self.stderr, self.run = status, stdout, stderr, run
-        self.partial = list(partial)
-
-
-class ExecutableNotFound(VantrelError, FileNotFoundError):
-    """No vantrel executable: not as argument, not in VANTREL, not on PATH, not installed."""
-
-
-class RunTimeout(VantrelError, TimeoutError):
-    """The run did not finish within its timeout and was stopped; partial lists the files it
-    left incomplete, set aside under the names NAME.EXT.partial."""
-
-
-class VantrelWarning(UserWarning):
-    """The program rejected a set that the deck had accepted, or a deck's column of the user's
-    own is named like one of the program's results table."""
-
-
-def _beside_package():
-    # An installed package lies in PREFIX/lib/pythonX.Y/site-packages (or python3/dist-packages).
-    package = os.path.dirname(os.path.abspath(__file__))
-    prefix = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(package))))
-    return os.path.join(prefix, "bin", "vantrel")
-
-
-def find_binary(binary=None) -> str:
-    """Returns the path of the vantrel executable.
-
-    The binary argument, else $VANTREL, else vantrel on PATH, else the program installed
-    beside the package (PREFIX/bin/vantrel for a package in PREFIX/lib/python...).
-    """
-    for value, origin in ((binary, "binary argument"),
-                          (os.environ.get("VANTREL") or None, "VANTREL environment variable")):
-        if value is None:
-            continue
-        value = os.fspath(value)
-        found = shutil.which(value) if os.sep not in value else value
-        if found and os.path.isfile(found) and os.access(found, os.X_OK):
-            return os.path.abspath(found)
-        raise ExecutableNotFound(f"the {origin} names {value!r}, which is not an executable "
-                                 f"file")
-    found = shutil.which("vantrel")
-    if found:
-        return os.path.abspath(found)
-    beside = _beside_package()
-    if os.path.isfile(beside) and os.access(beside, os.X_OK):
-        return beside
-    raise ExecutableNotFound(
-        "cannot find the vantrel executable: no binary argument was given, the VANTREL "
-        f"environment variable is not set, there is no vantrel on PATH and none at {beside}")
 
 
 def output_names(input_name):
@@ -454,9 +395,34 @@ class Run:
         Raises VantrelError for a run without a run record (its results not to the last bit)
         or made by another program.
         """
-        from .estimate import error_estimate
+        from .settings import describe
 
-        return error_estimate(self, jobs, binary, timeout, progress)
+        if self.record is None:
+            raise VantrelError("the error estimate needs the run's results table with every "
+                               "digit: this run has no run record (a Run made by hand)")
+        if self.has_error_estimate:
+            table = self.errors_table()
+        else:
+            described = describe(binary)
+            program = f"{described.program} {described.version}"
+            if self.version not in (None, program):
+                raise VantrelError(f"the run was made by {self.version}, the estimate would be "
+                                   f"made by {program}: give the same program as binary")
+            with tempfile.TemporaryDirectory(prefix="vantrel-estimate-") as workdir:
+                with run_here(self.input_path, workdir=workdir, jobs=jobs, binary=binary,
+                              timeout=timeout, progress=progress, name="estimate",
+                              error_estimate=True) as again:
+                    if again.record["input"]["sha256"] != self.record["input"]["sha256"]:
+                        raise VantrelError(f"{self.input_path} has changed since the run: its "
+                                           f"estimate would be of other sets")
+                    table = again.errors_table()
+        data = self.data
+        if len(table) != len(data):
+            raise VantrelError(f"the errors table has {len(table)} sets, the run {len(data)}")
+        frame = data.copy()
+        for name in ERRORS + JITTERS:
+            frame[name] = table[name].to_numpy()
+        return frame
 
     @property
     def has_error_estimate(self):
@@ -467,8 +433,6 @@ class Run:
         """The errors table of a run made with run(error_estimate=True), its cells as written:
         set, line, then RESULT_error (float, NaN where empty) and RESULT_jitter (boolean, NA
         where empty) for each result."""
-        from .estimate import read_errors_table
-
         return read_errors_table(self._table(self.errors_table_path))
 
     def _last_unsaved(self):
@@ -778,3 +742,23 @@ def check(result, meter=None):
     if meter is not None:
         meter.update(sets)
     return result
+
+
+def run_here(deck_or_path, workdir=None, jobs=None, binary=None, name="run", timeout=None,
+             progress=True, keep=False, error_estimate=False):
+    """run() on this machine: jobs and timeout already checked."""
+    program = find_binary(binary)
+    with place(deck_or_path, workdir, name, keep, binary) as where:
+        options = ["--error-estimate" if error_estimate else "--tables"]
+        options += [] if jobs is None else [f"--jobs={jobs}"]
+        meter = process.Progress(progress, len(where.deck))
+        try:
+            # An argument list, never a shell: no file name or value can become a command.
+            status, stdout, stderr = process.execute(
+                [program, *options, "--", *where.args], where.cwd, timeout,
+                on_sets=lambda seen: meter.update(seen - 1))
+        except process.Expired as expired:
+            raise where.timed_out(timeout, expired.stdout, expired.stderr) from None
+        finally:
+            meter.close()
+        return check(where.run(status, stdout, stderr), meter)

@@ -2,7 +2,7 @@
 
 from . import process
 from .distributed import run_distributed
-from .program import Run, check, find_binary, place
+from .program import Run, run_here
 
 
 def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
@@ -61,18 +61,5 @@ def run(deck_or_path, workdir=None, jobs: int = None, binary=None, client=None,
                                timeout=timeout, keep=keep)
     if chunk_sets is not None:
         raise ValueError("chunk_sets splits a distributed run: give a client as well")
-    program = find_binary(binary)
-    with place(deck_or_path, workdir, name, keep, binary) as where:
-        options = ["--error-estimate" if error_estimate else "--tables"]
-        options += [] if jobs is None else [f"--jobs={jobs}"]
-        meter = process.Progress(progress, len(where.deck))
-        try:
-            # An argument list, never a shell: no file name or value can become a command.
-            status, stdout, stderr = process.execute(
-                [program, *options, "--", *where.args], where.cwd, timeout,
-                on_sets=lambda seen: meter.update(seen - 1))
-        except process.Expired as expired:
-            raise where.timed_out(timeout, expired.stdout, expired.stderr) from None
-        finally:
-            meter.close()
-        return check(where.run(status, stdout, stderr), meter)
+    return run_here(deck_or_path, workdir, jobs, binary, name, timeout, progress, keep,
+                    error_estimate)

@@ -208,7 +208,7 @@ def describe(binary=None) -> Description:
 
     binary as for find_binary; the description is read again when the file changes.
     """
-    from .program import find_binary
+    from .binary import find_binary
 
     path = find_binary(binary)
     status = os.stat(path)
@@ -217,7 +217,7 @@ def describe(binary=None) -> Description:
 
 @functools.lru_cache(maxsize=None)
 def _described(path, mtime, size):
-    from .program import VantrelError
+    from .binary import VantrelError
 
     status, out, err = process.execute([path, "--describe"], None)
     out, err = process.decode(out), process.decode(err)
@@ -240,7 +240,7 @@ def check_input(path, binary=None):
 
     Raises VantrelError with the program's message when it refuses or cannot read the file.
     """
-    from .program import VantrelError, find_binary
+    from .binary import VantrelError, find_binary
 
     program = find_binary(binary)
     status, out, err = process.execute([program, "--check", "--", os.fspath(path)], None)
