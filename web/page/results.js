@@ -29,8 +29,12 @@ export function readTable(text) {
 /** readTable of the parts' records (csvRecords), read one part at a time as each was written. */
 export function tableRows(parts) {
   const [header, ...rows] = parts.flat();
-  if (!header) return [];
-  return rows.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
+  return header ? recordRows(header, rows) : [];
+}
+
+/** Records (csvRecords) as objects of the header's names: [{column: text}]. */
+export function recordRows(header, records) {
+  return records.map((cells) => Object.fromEntries(header.map((name, i) => [name, cells[i] ?? ""])));
 }
 
 /** The free-surface tables by set: Map(set → {profile, no_drain}), points [x, y, x text, y text]. */

@@ -8,9 +8,12 @@
  */
 function workerMain() {
   const banner = /For Input Set No\. (\d+) \.\.\.$/;
+  // A set's banner is told to the page at most this often (ms): a message per set would keep
+  // the page's thread busy while the workers solve.
+  const progressEvery = 50;
   const newEngine = (module) => {
     // Bytes of both streams in the order written (as a terminal shows them), and of each.
-    const run = { terminal: [], stdout: [], stderr: [], tail: "" };
+    const run = { terminal: [], stdout: [], stderr: [], told: -Infinity };
     run.engine = createVantrel({
       noInitialRun: true,
       stdin: () => null,
@@ -18,9 +21,16 @@ function workerMain() {
         if (byte === null) return;
         run.stdout.push(byte);
         run.terminal.push(byte);
-        run.tail = (run.tail + String.fromCharCode(byte)).slice(-40);
-        const match = byte === 46 && banner.exec(run.tail);
-        if (match) self.postMessage({ type: "progress", set: Number(match[1]) });
+        // A banner ends in "...": read the line's end only then, and only when it is time.
+        if (byte !== 46 || run.stdout[run.stdout.length - 3] !== 46) return;
+        const now = performance.now();
+        if (now - run.told < progressEvery) return;
+        const tail = String.fromCharCode(...run.stdout.slice(-40));
+        const match = banner.exec(tail);
+        if (match) {
+          run.told = now;
+          self.postMessage({ type: "progress", set: Number(match[1]) });
+        }
       },
       stderr: (byte) => {
         if (byte === null) return;

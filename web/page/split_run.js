@@ -2,7 +2,7 @@
 // with --tables by one worker, and the parts joined by the program's own --join, so the files
 // are those of one run; the console text of the parts, in range order, is the whole run's.
 import { CancelledError, bytesText, runProgram } from "./runner.js";
-import { csvRecords, tableRows } from "./results.js";
+import { csvRecords, recordRows } from "./results.js";
 
 /**
  * The last set of the next run's range, from set `first` of `total` on `workers` workers: a share
@@ -46,7 +46,22 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
   const parts = [];
   const starts = [];
   const done = [];
-  const records = [];  // promises of each part's results table, read as the part ends
+  // Each part's rows of the results table, read as the part ends (the header is in the first
+  // part's table: a part that ends before it waits in `unread`).
+  const partRows = [];
+  const unread = new Map();
+  let header = null;
+  const rowsOf = (records) => (header.length ? recordRows(header, records) : []);
+  const read = (k, records) => {
+    if (k === 0) {
+      header = records.shift() ?? [];
+      for (const [j, waiting] of unread) partRows[j] = rowsOf(waiting);
+      unread.clear();
+    }
+    if (header === null) unread.set(k, records);
+    else partRows[k] = rowsOf(records);
+  };
+  const reads = [];  // promises of those reads
   const table = `${input.replace(/\.[^.]*$/, "") || input}.csv`;
   let next = 1;  // the first set not yet handed out
   let ended = Infinity;  // the first part that ended the run
@@ -67,9 +82,15 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       job.runs.push(run);
       parts[k] = run.promise;
       const part = await run.promise;
+      if (part.status === 0) {
+        done[k] = Math.max(0, last - starts[k] + 1);  // its banners were told only now and then
+        onProgress(done.reduce((a, b) => a + b, 0));
+      }
       // Read once the next range is handed out, so that its worker does not wait for this.
-      records[k] = new Promise((resolve) => setTimeout(() =>
-        resolve(csvRecords(bytesText(part.files[table] ?? new Uint8Array(0)))), 0));
+      reads[k] = new Promise((resolve) => setTimeout(() => {
+        read(k, csvRecords(bytesText(part.files[table] ?? new Uint8Array(0))));
+        resolve();
+      }, 0));
       if (part.status !== 0) ended = Math.min(ended, k);
     }
   };
@@ -78,7 +99,8 @@ export function runSplit(input, bytes, total, workers, onProgress = () => {}) {
       await Promise.all(Array.from({ length: lanes }, lane));
       if (job.stopped) throw new CancelledError();
       const joined = (await Promise.all(parts)).slice(0, ended + 1);
-      const rows = tableRows(await Promise.all(records.slice(0, ended + 1)));
+      await Promise.all(reads);
+      const rows = partRows.slice(0, ended + 1).flat();
       const files = {};
       joined.forEach((part, k) => {
         for (const [name, content] of Object.entries(part.files)) files[`part.${k + 1}/${name}`] = content;
