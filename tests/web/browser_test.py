@@ -748,9 +748,10 @@ class Page(unittest.TestCase):
                 for row in self.table("#design-table tbody")]
 
     def test_design(self):
-        """The search of one root gives the native program's find table byte for byte, in ratios
-        and in metres; its link finds it again; the results in units; a malformed target gets the
-        engine's message beside its field."""
+        """The search of one root gives the native program's find and samples tables byte for
+        byte, in ratios and in metres, and draws its curve from the samples; its link finds it
+        again; the results in units; a malformed target gets the engine's message beside its
+        field."""
         self.open("file")
         self.view("design")
         base = "design_L_h_qc_kh"
