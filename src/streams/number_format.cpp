@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "streams/nearest_digits.h"
+
 namespace vantrel {
 namespace {
 
@@ -62,9 +64,15 @@ std::size_t format_real(double v, int precision, char* out) {
 
   char digits[kExactDigits + 8];
   int exponent = 0;
-  scientific_digits(magnitude, p + kGuardDigits, digits, exponent);
+  // The nearest 17 digits decide the rounding at p (at most 15) as the exact expansion does,
+  // unless those after p are a 5 and zeros: they may have been rounded to that tie.
+  int count = nearest_digit_count;
+  if (!nearest_digits(magnitude, digits, exponent)) {
+    count = p + kGuardDigits;
+    scientific_digits(magnitude, count, digits, exponent);
+  }
   bool ambiguous = digits[p] == '5';
-  for (int i = p + 1; ambiguous && i < p + kGuardDigits; ++i) ambiguous = digits[i] == '0';
+  for (int i = p + 1; ambiguous && i < count; ++i) ambiguous = digits[i] == '0';
   if (ambiguous) scientific_digits(magnitude, kExactDigits, digits, exponent);
 
   // The digits after position p are exact or decide the same way as the exact ones.
@@ -100,8 +108,12 @@ std::size_t format_real(double v, int precision, char* out) {
       out[len++] = '.';
       for (int i = 1; i < kept; ++i) out[len++] = digits[i];
     }
-    len += static_cast<std::size_t>(
-        std::snprintf(out + len, 8, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent)));
+    out[len++] = 'e';
+    out[len++] = exponent < 0 ? '-' : '+';
+    const int power = std::abs(exponent);  // at most 324: three digits
+    out[len++] = static_cast<char>('0' + power / 100);
+    out[len++] = static_cast<char>('0' + power / 10 % 10);
+    out[len++] = static_cast<char>('0' + power % 10);
   }
   out[len] = '\0';
   return len;

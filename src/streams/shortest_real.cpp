@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "streams/nearest_digits.h"
 #include "streams/short_decimal.h"
 
 namespace vantrel {
 namespace {
 
 // Seventeen significant digits tell every double apart.
-constexpr int kMaxDigits = 17;
+constexpr int kMaxDigits = nearest_digit_count;
 constexpr int kText = 32;  // room for any text of kMaxDigits digits or of an integer below 1e23
 
 // Exact conversions: <charconv>'s, and the C library's where the C++ library has no
@@ -82,9 +83,13 @@ struct Decimal {
 
 /// `magnitude` (positive) rounded to `count` significant digits: the nearest such decimal.
 Decimal rounded(double magnitude, int count) {
+  Decimal d;
+  if (count == kMaxDigits && nearest_digits(magnitude, d.digits, d.exponent)) {
+    d.count = kMaxDigits;
+    return d;
+  }
   char text[kText];
   print(magnitude, false, count, text);
-  Decimal d;
   const char* p = text;
   for (; *p != 'e'; ++p) {
     if (*p != '.') d.digits[d.count++] = *p;
@@ -213,9 +218,14 @@ std::size_t shortest_real_by_precision(double v, char* out) {
     out[len++] = '.';
     for (int i = 1; i < n; ++i) out[len++] = best.digits[i];
   }
-  const int written = std::snprintf(out + len, max_shortest_text + 1 - len, "e%c%02d",
-                                    e < 0 ? '-' : '+', std::abs(e));
-  return len + static_cast<std::size_t>(written);
+  out[len++] = 'e';
+  out[len++] = e < 0 ? '-' : '+';
+  const int power = std::abs(e);  // two digits at least, three at most
+  if (power >= 100) out[len++] = static_cast<char>('0' + power / 100);
+  out[len++] = static_cast<char>('0' + power / 10 % 10);
+  out[len++] = static_cast<char>('0' + power % 10);
+  out[len] = '\0';
+  return len;
 }
 
 std::string shortest_real(double v) {
