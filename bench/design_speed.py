@@ -3,7 +3,7 @@
 (default 7) on two questions: qc/kh = 0.3 over L/h 3 to 300 (one root) and hf/h = 0.95 over
 h1/h 0 to 1.75 at L/h 10 (a root on the rise and one where the result jitters on the fall).
 The page's time is its status line's: from the click on Find to the frame that shows the roots,
-the table and the chart (the curve's 65 forward solves on the other workers included); the
+the table and the chart (the search's samples table read and drawn included); the
 node form's is the whole process `node vantrel.js --jobs 1 --find ...` of the page's command
 line, on the same set.
 Prints the load first and last, the medians and their ratio, and the node form's start alone

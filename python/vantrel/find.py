@@ -19,6 +19,7 @@ if typing.TYPE_CHECKING:
     import pandas
 
 FIND_TABLE = ".find.csv"
+SAMPLES_TABLE = ".samples.csv"
 
 
 def _pair(what, value, example):
@@ -139,7 +140,8 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
     """Finds every value of one ratio within a range at which a result meets a target.
 
     Runs ``vantrel --find RATIO=LO:HI --target RESULT=VALUE`` on a deck of one set per case,
-    on all cores, and reads its find table (NAME.find.csv), checked against the run record.
+    on all cores, and reads its find table (NAME.find.csv) and samples table
+    (NAME.samples.csv), checked against the run record.
 
     Parameters
     ----------
@@ -187,7 +189,9 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
         the sixth significant digit along any of them), NA where it cannot tell. With h
         given, the unknown (L, L_end, L_low, L_high), the results (qc, qci, hf, qd; the
         discharges with k) and the target's error (qc_error, ...) follow in units, which
-        ``attrs["units"]`` names.
+        ``attrs["units"]`` names. ``attrs["samples"]`` holds the samples table
+        (NAME.samples.csv) indexed by case: each pass's samples (set, line, pass, answer, RATIO,
+        the four results, case, passes, status), the pass of the rows marked by ``answer``.
 
     Raises
     ------
@@ -197,8 +201,8 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
         rejects (named by its index); and the program's own refusal (status 2: LO
         not below HI, a range wholly outside the ratio's bounds), in its words.
     VantrelError
-        Status 1, a run that did not end complete, or a find table that is not the one its
-        run record lists.
+        Status 1, a run that did not end complete, or a find or samples table that is not the
+        one its run record lists.
     """
     import pandas
 
@@ -218,7 +222,7 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
     groups = {}
     for number, (ratios, low, high, value) in enumerate(question.cases):
         groups.setdefault((low, high, value), []).append(number)
-    frames = []
+    frames, sampled = [], []
     for count, ((low, high, value), numbers_) in enumerate(groups.items()):
         deck = Deck(**(settings or {}), binary=binary)
         for number in numbers_:
@@ -235,13 +239,18 @@ def find(ratio: str, target: tuple, range: tuple, cases: "pandas.DataFrame" = No
             else []
         options += ["--refine"] if refine else []
         options += [] if jobs is None else [f"--jobs={jobs}"]
-        table = _search(deck, options, workdir, name if count == 0 else f"{name}-{count + 1}",
-                        keep, binary, timeout, progress)
-        table.insert(0, "_case", table["line"].map(lines))
-        frames.append(table)
-    found = pandas.concat(frames).sort_values("_case", kind="stable").reset_index(drop=True)
+        tables = _search(deck, options, workdir, name if count == 0 else f"{name}-{count + 1}",
+                         keep, binary, timeout, progress)
+        for table, kept in zip(tables, (frames, sampled)):
+            table.insert(0, "_case", table["line"].map(lines))
+            kept.append(table)
+    found, samples = (pandas.concat(kept).sort_values("_case", kind="stable")
+                      .reset_index(drop=True) for kept in (frames, sampled))
     found["jitter"] = _jitter(found, question, settings, jobs, binary, timeout, described)
-    return _frame(found, question, rows, index, own)
+    frame = _frame(found, question, rows, index, own)
+    samples.index = pandas.Index([index[c] for c in samples.pop("_case")])
+    frame.attrs["samples"] = samples
+    return frame
 
 
 def _jitter(found, question, settings, jobs, binary, timeout, described):
@@ -272,11 +281,10 @@ def _jitter(found, question, settings, jobs, binary, timeout, described):
 
 
 def _search(deck, options, workdir, name, keep, binary, timeout, progress):
-    """The find table of one --find run on deck, read as the run record lists it."""
-    import pandas
-
+    """The find and samples tables of one --find run on deck, read as the run record lists
+    them."""
     program = find_binary(binary)
-    with place(deck, workdir, name, keep, binary, also=(FIND_TABLE,)) as where:
+    with place(deck, workdir, name, keep, binary, also=(FIND_TABLE, SAMPLES_TABLE)) as where:
         meter = process.Progress(progress, len(where.deck))
         try:
             status, stdout, stderr = process.execute(
@@ -295,27 +303,37 @@ def _search(deck, options, workdir, name, keep, binary, timeout, progress):
         if status != 0:
             raise VantrelError(program_message(status, stdout, stderr), status, stdout, stderr)
         stem = os.path.join(where.cwd, name)
-        data = _recorded(stem, len(where.deck), len(where.deck.rejected), status, stdout, stderr)
-    texts = {"note": str, "case": str, "kind": str, "resolved": str}
+        data, samples = (_recorded(stem, table, role, len(where.deck), len(where.deck.rejected),
+                                   status, stdout, stderr)
+                         for table, role in ((FIND_TABLE, "find"), (SAMPLES_TABLE, "samples")))
+    return (_read(data, ("kind", "case", "note"), "resolved"),
+            _read(samples, ("case", "status"), "answer"))
+
+
+def _read(data, texts, flag):
+    """A table of the search with every digit: its texts as read, `flag` true or false, the rest
+    numbers (NaN where empty)."""
+    import pandas
+
     table = pandas.read_csv(io.BytesIO(data), float_precision="round_trip",
-                            keep_default_na=False, dtype=texts)
+                            keep_default_na=False, dtype={n: str for n in (*texts, flag)})
     for column in table.columns:
-        if column not in ("kind", "case", "note", "resolved") and table[column].dtype == object:
+        if column not in texts and column != flag and table[column].dtype == object:
             table[column] = pandas.to_numeric(table[column].replace("", float("nan")))
-    table["resolved"] = table["resolved"].astype(str) == "true"
+    table[flag] = table[flag].astype(str) == "true"
     return table
 
 
-def _recorded(stem, accepted, rejected, status, stdout, stderr):
-    """The find table's bytes, once the run record says the search ended complete with these
-    sets and lists the table as it is."""
+def _recorded(stem, table, role, accepted, rejected, status, stdout, stderr):
+    """The bytes of the table NAME+table, once the run record says the search ended complete
+    with these sets and lists the table under `role` as it is."""
     def fail(message):
         raise VantrelError(message, status, stdout, stderr)
 
     try:
         with open(stem + ".run.json", "rb") as f:
             record = json.loads(f.read())
-        with open(stem + FIND_TABLE, "rb") as f:
+        with open(stem + table, "rb") as f:
             data = f.read()
     except FileNotFoundError as error:
         fail(f"the search is unfinished: it left no {error.filename}")
@@ -327,10 +345,10 @@ def _recorded(stem, accepted, rejected, status, stdout, stderr):
     if (sets.get("accepted"), sets.get("rejected")) != (accepted, rejected):
         fail(f"the search read {sets.get('accepted')} sets and rejected {sets.get('rejected')}, "
              f"where vantrel --check reads {accepted} and {rejected}")
-    entry = next((e for e in record.get("files", []) if e.get("role") == "find"), None)
+    entry = next((e for e in record.get("files", []) if e.get("role") == role), None)
     listed = (entry["size"], entry["sha256"]) if entry else None
     if listed != (len(data), hashlib.sha256(data).hexdigest()):
-        fail(f"{stem}{FIND_TABLE} is not the find table its run record lists")
+        fail(f"{stem}{table} is not the {role} table its run record lists")
     return data
 
 

@@ -16,8 +16,9 @@ struct FileNames {
   /// table NAME.csv, the free-surface table NAME.surfaces.csv and the run record
   /// NAME.run.json; empty without.
   std::string results_table, surfaces_table, record;
-  /// With --find, derived from the input's name: the find table NAME.find.csv.
-  std::string find_table;
+  /// With --find, derived from the input's name: the find table NAME.find.csv and the
+  /// samples table NAME.samples.csv.
+  std::string find_table, samples_table;
   /// With --error-estimate, derived from the report's name as the tables are: the errors
   /// table NAME.errors.csv.
   std::string errors_table;

@@ -268,12 +268,14 @@ bool open_input(const FileNames& names, Streams& streams) {
   return true;
 }
 
-bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace) {
-  std::vector<Output> outputs = opened_outputs(names, streams);
-  const std::size_t opened = outputs.size();  // the trace is opened when tracing is switched on
-  outputs.push_back(trace_output(names, streams.trace_file));
-  const std::size_t checks = trace == TraceCheck::none ? opened : opened + 1;
-  std::vector<CheckedOutput> checked(opened + 1);
+namespace {
+
+/// Checks the first `checks` outputs (the last of them only held when more than `opened`),
+/// takes an earlier run's record away, then creates and opens the first `opened`: nothing is
+/// created or emptied before every check passed. False, the refusal told, when one fails.
+bool check_and_open(const std::vector<Output>& outputs, std::size_t opened, std::size_t checks,
+                    bool hold_last, std::vector<CheckedOutput>& checked, FileNames& names,
+                    Streams& streams) {
   std::vector<const std::string*> taken = {&names.input};
   Refusal refusal;
   std::size_t at = 0;
@@ -283,7 +285,7 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
     return false;
   };
   for (at = 0; at < checks; ++at) {
-    const bool hold = at < opened || trace == TraceCheck::hold;
+    const bool hold = at < opened || hold_last;
     if (!check(outputs[at], taken, checked[at], streams.out, streams.err, refusal, hold)) {
       return fail(outputs[at]);
     }
@@ -306,6 +308,21 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
   if (!names.record.empty()) {
     for (at = 0; at < opened; ++at) outputs[at].stream.keep_digest();
   }
+  return true;
+}
+
+}  // namespace
+
+bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceCheck trace) {
+  std::vector<Output> outputs = opened_outputs(names, streams);
+  const std::size_t opened = outputs.size();  // the trace is opened when tracing is switched on
+  outputs.push_back(trace_output(names, streams.trace_file));
+  const std::size_t checks = trace == TraceCheck::none ? opened : opened + 1;
+  std::vector<CheckedOutput> checked(opened + 1);
+  if (!check_and_open(outputs, opened, checks, trace == TraceCheck::hold, checked, names,
+                      streams)) {
+    return false;
+  }
   if (data_header) {
     streams.data_file << messages::kDataHeader;
     if (!names.results_table.empty()) {
@@ -320,28 +337,12 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
   return true;
 }
 
-bool open_find_table(FileNames& names, Streams& streams) {
-  const Output output = {names.find_table, messages::kForFindTable, true, streams.find_table};
-  std::vector<const std::string*> taken = {&names.input};
-  CheckedOutput checked;
-  Refusal refusal;
-  if (!check(output, taken, checked, streams.out, streams.err, refusal)) {
-    refuse(output, refusal, streams.out, streams.err);
-    return false;
-  }
-  taken.push_back(&names.find_table);
-  if (!names.record.empty() && !clear_record(names.record, taken, refusal)) {
-    TextStream none;
-    refuse({names.record, messages::kForRunRecord, true, none}, refusal, streams.out, streams.err);
-    return false;
-  }
-  if (!create(output, checked, streams.err, refusal) || !open_checked(output, checked, refusal)) {
-    remove_created(&checked, 1);
-    refuse(output, refusal, streams.out, streams.err);
-    return false;
-  }
-  if (!names.record.empty()) streams.find_table.keep_digest();
-  return true;
+bool open_find_tables(FileNames& names, Streams& streams) {
+  const std::vector<Output> outputs = {
+      {names.find_table, messages::kForFindTable, true, streams.find_table},
+      {names.samples_table, messages::kForSamplesTable, true, streams.samples_table}};
+  std::vector<CheckedOutput> checked(outputs.size());
+  return check_and_open(outputs, outputs.size(), outputs.size(), false, checked, names, streams);
 }
 
 bool open_trace_file(FileNames& names, TextStream& trace_file, TextStream& out, TextStream& err,

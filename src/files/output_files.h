@@ -30,9 +30,10 @@ bool open_outputs(FileNames& names, Streams& streams, bool data_header, TraceChe
 /// Opens the input; false (its message written) when it cannot be read.
 bool open_input(const FileNames& names, Streams& streams);
 
-/// Opens the find table (--find) as open_outputs opens an output, checked against the input,
-/// and takes an earlier run's record away; false (the refusal told) when it cannot be.
-bool open_find_table(FileNames& names, Streams& streams);
+/// Opens the find and samples tables (--find) as open_outputs opens its outputs, checked
+/// against the input and each other, and takes an earlier run's record away; false (the
+/// refusal told) when one cannot be.
+bool open_find_tables(FileNames& names, Streams& streams);
 
 /// Opens the trace file and writes its header unless `write_header` is false (a part of a run
 /// that starts after the header's place); a trace not checked at the start is checked now, as

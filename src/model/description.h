@@ -264,6 +264,17 @@ inline constexpr std::array<const char*, 14> find_table_columns = {
     "RESULT", "OTHER_RESULTS", "case", "passes", "note"};
 // clang-format on
 
+/// The columns of the samples table (--find, NAME.samples.csv), a row per sample that a set's
+/// search solved, pass by pass (0 at the deck's settings, then each --refine pass): `answer`
+/// is true on the pass whose rows the find table gives, RATIO the unknown's value (named as in
+/// the find table), the four results empty where the sample failed or lies outside the
+/// reader's bounds for the set, and `status` solved, failed or outside.
+// clang-format off
+inline constexpr std::array<const char*, 12> samples_table_columns = {
+    "set", "line", "pass", "answer", "RATIO", "qc_kh", "qci_kh", "hf_h", "qd_kh", "case",
+    "passes", "status"};
+// clang-format on
+
 /// The columns of the errors table (--error-estimate, NAME.errors.csv), a row per accepted set:
 /// its number, the input line of its first number, then for each result its estimated error
 /// (|fine - own|, empty where either failed) and whether it jitters between neighbouring inputs

@@ -20,8 +20,9 @@ inline constexpr const char* kForTrace = " for Trace Output.\n";
 inline constexpr const char* kForResultsTable = " for Results Table Output.\n";
 inline constexpr const char* kForSurfacesTable = " for Free Surface Table Output.\n";
 inline constexpr const char* kForRunRecord = " for Run Record Output.\n";
-// With --find: the find table (NAME.find.csv).
+// With --find: the find table (NAME.find.csv) and the samples table (NAME.samples.csv).
 inline constexpr const char* kForFindTable = " for Find Table Output.\n";
+inline constexpr const char* kForSamplesTable = " for Samples Table Output.\n";
 inline constexpr const char* kForErrorsTable = " for Errors Table Output.\n";
 inline constexpr const char* kSetBanner = "For Input Set No. ";
 inline constexpr const char* kSetBannerEnd = " ...";

@@ -131,6 +131,8 @@ void write_tables(JsonWriter& json) {
   for (const char* column : surfaces_table_columns) json.value(column);
   json.close_array().key("find").open_array();
   for (const char* column : find_table_columns) json.value(column);
+  json.close_array().key("samples").open_array();
+  for (const char* column : samples_table_columns) json.value(column);
   json.close_array().key("errors").open_array();
   for (const char* column : errors_table_columns) json.value(column);
   json.close_array().close_object();

@@ -33,12 +33,13 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
   FileNames& names = control.names;
   names = choose_file_names(options.names);
   names.find_table = derived_name(names.input, "find.csv");
+  names.samples_table = derived_name(names.input, "samples.csv");
   names.record = derived_name(names.input, "run.json");
   if (options.names.empty()) {
     streams.out << messages::kNoInputName << messages::kDefaultInput << "\n";
     streams.out.flush();
   }
-  if (!open_input(names, streams) || !open_find_table(names, streams)) return 1;
+  if (!open_input(names, streams) || !open_find_tables(names, streams)) return 1;
 
   SearchQuestion question;
   question.ratio = search_ratio(options.find_ratio);
@@ -49,8 +50,17 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
   question.tolerance = options.tolerance;
   question.refine = options.refine;
   TextStream& table = streams.find_table;
+  TextStream& samples = streams.samples_table;
   table << find_table_header(question);
   table.flush();
+  samples << samples_table_header(question);
+  samples.flush();
+  // A table that could not be written, told as the run's outputs are: the find table first.
+  auto tell_failure = [&](bool find_written, const char* before) {
+    streams.out << before << messages::kWriteFailure
+                << console_text(find_written ? names.samples_table : names.find_table)
+                << (find_written ? messages::kForSamplesTable : messages::kForFindTable);
+  };
 
   int jobs = options.jobs;
   if (jobs == 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -70,10 +80,10 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
     const SearchAnswer answer = search_set(settings, inputs, question, pool);
     table << find_table_rows(number, lines.line, question, answer);
     table.flush();
-    if (table.failed()) {
-      streams.out << "\n"
-                  << messages::kWriteFailure << console_text(names.find_table)
-                  << messages::kForFindTable;
+    samples << samples_table_rows(number, lines.line, answer);
+    samples.flush();
+    if (table.failed() || samples.failed()) {
+      tell_failure(!table.failed(), "\n");
       streams.out.flush();
       control.ended = RunEnd::write_failure;
       status = 1;
@@ -96,9 +106,10 @@ int find_roots(Program& program, const Options& options, const std::vector<std::
       control.ended = RunEnd::read_error;
     }
   }
-  if (!table.close() && status == 0) {
-    streams.out << messages::kWriteFailure << console_text(names.find_table)
-                << messages::kForFindTable;
+  const bool find_closed = table.close();
+  const bool samples_closed = samples.close();
+  if (!(find_closed && samples_closed) && status == 0) {
+    tell_failure(find_closed, "");
     status = 1;
     control.ended = RunEnd::write_failure;
   }

@@ -88,6 +88,7 @@ std::string run_record_json(const Program& program, const std::vector<std::strin
   write_file(json, streams.results_table, "table");
   write_file(json, streams.surfaces_table, "surfaces");
   write_file(json, streams.find_table, "find");
+  write_file(json, streams.samples_table, "samples");
   write_file(json, streams.errors_table, "errors");
   json.close_array().close_object();
   return json.text() + "\n";

@@ -25,11 +25,11 @@ void put_optional(std::string& text, double value) {
   if (!std::isnan(value)) put_real(text, value);
 }
 
-}  // namespace
-
-std::string find_table_header(const SearchQuestion& question) {
+/// A header row of `columns` with the question's names for its placeholders.
+template <class Columns>
+std::string header(const Columns& columns, const SearchQuestion& question) {
   std::string text;
-  for (const char* column : find_table_columns) {
+  for (const char* column : columns) {
     const std::string_view name(column);
     if (!text.empty()) text += ',';
     if (name.substr(0, kRatio.size()) == kRatio) {
@@ -50,6 +50,16 @@ std::string find_table_header(const SearchQuestion& question) {
     }
   }
   return text + "\n";
+}
+
+}  // namespace
+
+std::string find_table_header(const SearchQuestion& question) {
+  return header(find_table_columns, question);
+}
+
+std::string samples_table_header(const SearchQuestion& question) {
+  return header(samples_table_columns, question);
 }
 
 std::string find_table_rows(long long set, long long line, const SearchQuestion& question,
@@ -74,6 +84,32 @@ std::string find_table_rows(long long set, long long line, const SearchQuestion&
     if (row.solved) put_integer(text, row.result.main_iterations);
     text += ',';
     put_cell(text, row.note);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string samples_table_rows(long long set, long long line, const SearchAnswer& answer) {
+  std::string text;
+  for (const Sample& sample : answer.sampled) {
+    const bool solved = sample.status == SampleStatus::solved;
+    put_integer(text, set);
+    text += ',';
+    put_integer(text, line);
+    text += ',';
+    put_integer(text, sample.pass);
+    text += sample.pass == answer.pass ? ",true," : ",false,";
+    put_real(text, sample.x);
+    for (const ResultDescription& result : result_descriptions) {
+      if (std::string_view(result.group) == "result")
+        put_optional(text, solved ? sample.result.*result.field : kNoValue);
+    }
+    text += ',';
+    if (solved) text += case_name(sample.result);
+    text += ',';
+    if (solved) put_integer(text, sample.result.main_iterations);
+    text += ',';
+    text += sample_status_name(sample.status);
     text += '\n';
   }
   return text;

@@ -298,6 +298,18 @@ class Pass {
     return rows();
   }
 
+  /// The pass's samples, appended to `out`.
+  void add_samples(int pass, std::vector<Sample>& out) const {
+    for (const Point& p : samples_) {
+      Sample sample;
+      sample.pass = pass;
+      sample.x = p.x;
+      sample.status = p.ok ? SampleStatus::solved : SampleStatus::failed;
+      if (p.ok) sample.result = p.result;
+      out.push_back(sample);
+    }
+  }
+
  private:
   bool within(double lo, double hi) const {
     return hi - lo <= q_.tolerance * std::max({1.0, std::fabs(lo), std::fabs(hi)});
@@ -771,6 +783,18 @@ const char* found_kind_name(FoundKind kind) {
   return "none";
 }
 
+const char* sample_status_name(SampleStatus status) {
+  switch (status) {
+    case SampleStatus::solved:
+      return "solved";
+    case SampleStatus::failed:
+      return "failed";
+    case SampleStatus::outside:
+      break;
+  }
+  return "outside";
+}
+
 SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
                         const SearchQuestion& question, ParallelFor& parallel) {
   SearchAnswer answer;
@@ -779,6 +803,11 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
   const std::string range =
       std::string(ratio.name) + " " + real_text(question.low) + " to " + real_text(question.high);
   if (!accepted_part(inputs, ratio, question.low, question.high, a, c)) {
+    for (const double x : sample_points(question.low, question.high)) {
+      Sample sample;
+      sample.x = x;
+      answer.sampled.push_back(sample);
+    }
     Found row;
     row.note = range + " lies wholly outside the reader's bounds for this set (" +
                bounds_text(ratio) + ")";
@@ -801,6 +830,7 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
   for (int step = 0;; ++step) {
     Pass pass(searcher, question, at, a, c);
     std::vector<Found> found = pass.run();
+    pass.add_samples(step, answer.sampled);
     if (step > 0 && pass.failed > answer.failed) {
       // Finer settings that fail on more samples answer less: the pass before them stands.
       const std::string failing = "the finer settings " + settings_text(at) + " fail on " +
@@ -812,6 +842,7 @@ SearchAnswer search_set(const Settings& settings, const SetInputs& inputs,
       break;
     }
     rows = std::move(found);
+    answer.pass = step;
     answer.samples = pass.samples;
     answer.failed = pass.failed;
     answer.failure = pass.failure;

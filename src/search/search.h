@@ -60,6 +60,17 @@ struct Found {
   std::string note;
 };
 
+enum class SampleStatus { solved, failed, outside };
+const char* sample_status_name(SampleStatus status);
+
+/// A sample of the range as a pass solved it, or a value outside the reader's bounds.
+struct Sample {
+  int pass = 0;  // 0 at the set's settings, then each refinement
+  double x = 0;
+  SampleStatus status = SampleStatus::outside;
+  SetResult result;  // when solved
+};
+
 /// The answer for one set: its rows in the order of the ratio (one `none` row when nothing
 /// matches), how many are roots or intervals, and what the search spent.
 struct SearchAnswer {
@@ -70,6 +81,10 @@ struct SearchAnswer {
   long long failed = 0;       // samples of the last pass that failed
   std::string failure;        // the solver's first message of a failed sample, on one line
   std::string range_outside;  // the searched part when the reader's bounds cut the range
+  /// The samples of every pass in order (of a range wholly outside the reader's bounds, the
+  /// values the search would have sampled), and the pass that `rows` come from.
+  std::vector<Sample> sampled;
+  int pass = 0;
 };
 
 /// Searches `question` for the set `inputs` (the unknown's own value unused) at `settings`

@@ -18,6 +18,7 @@ struct Streams {
   TextStream results_table;   // with --tables: a row per set (NAME.csv)
   TextStream surfaces_table;  // with --tables: the free-surface rows in long form
   TextStream find_table;      // with --find: the roots of every set (NAME.find.csv)
+  TextStream samples_table;   // with --find: the samples the searches solved
   TextStream errors_table;    // with --error-estimate: each set's errors (NAME.errors.csv)
   InputFile input_file;
   TextStream out;  // standard output: progress, rejections, open failures

@@ -33,6 +33,12 @@ class Find(TempDirTest):
         self.assertFalse(found["jitter"][0])
         self.assertEqual(list(found["resolved"]), [True])
         self.assert_crosses(found.iloc[0], "L_h", "qc_kh", 0.3, h1_h=0.5, **CELL)
+        # The search's samples beside the rows: the 65 of its one pass, over the whole range.
+        samples = found.attrs["samples"]
+        self.assertEqual(len(samples), 65)
+        self.assertEqual(set(samples["status"]), {"solved"})
+        self.assertTrue(samples["answer"].all())
+        self.assertEqual((samples["L_h"].iat[0], samples["L_h"].iat[-1]), (3, 300))
 
         # hf/h = 0.95 is met once on the rise and many times on the jittery fall: two rows.
         found = find("h1_h", ("hf_h", 0.95), (0, 1.75), L_h=10, **CELL)
@@ -60,6 +66,11 @@ class Find(TempDirTest):
             alone = vantrel.find("L_h", ("qc_kh", 0.3), (3, 300), h1_h=case["h1_h"],
                                  B_h=case["B_h"], L1_L=0.5, b_h=1, jobs=1)
             self.assertEqual(found.loc[label, "L_h"], alone["L_h"][0])
+            # Each case's samples under its own label, as the search alone gives them.
+            mine = found.attrs["samples"].loc[label].reset_index(drop=True)
+            theirs = alone.attrs["samples"].reset_index(drop=True)
+            pandas.testing.assert_frame_equal(mine.drop(columns=["set", "line"]),
+                                              theirs.drop(columns=["set", "line"]))
 
     def test_in_units_the_same_roots_shown_in_units(self):
         # In feet throughout the ratios are the quotients as written: 3.6 ft3/day/ft over

@@ -75,6 +75,9 @@ TEST_F(CommandLine, DescribeWritesNoFile) {
       "\n    \"surfaces\": [\"set\", \"table\", \"x_L\", \"one_minus_y_h\"],\n    \"find\": "
       "[\"set\", \"line\", \"kind\", \"RATIO\", \"RATIO_end\", \"RATIO_low\", \"RATIO_high\", "
       "\"resolved\", \"error\", \"RESULT\", \"OTHER_RESULTS\", \"case\", \"passes\", \"note\"],\n"
+      "    \"samples\": [\"set\", \"line\", \"pass\", \"answer\", \"RATIO\", \"qc_kh\", "
+      "\"qci_kh\", "
+      "\"hf_h\", \"qd_kh\", \"case\", \"passes\", \"status\"],\n"
       "    \"errors\": [\"set\", \"line\", \"qc_kh_error\", \"qc_kh_jitter\", \"qci_kh_error\", "
       "\"qci_kh_jitter\", \"hf_h_error\", \"hf_h_jitter\", \"qd_kh_error\", \"qd_kh_jitter\"]\n  "
       "}\n}\n";

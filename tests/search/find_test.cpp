@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -230,6 +231,85 @@ TEST_F(Find, EachRowCheckedByForwardRunsAtEveryJobCount) {
     const std::size_t given = extra.find("--tolerance ");
     const double tolerance = given == std::string::npos ? 1e-6 : real(extra.substr(given + 12));
     check_rows(c, ratio, result, real(target.substr(target.find('=') + 1)), tolerance, rows);
+  }
+}
+
+TEST_F(Find, SamplesTableHoldsEveryPassOfEverySet) {
+  const struct {
+    const char* name;
+    const char* deck;
+    const char* args;
+    // Per set and pass: "set:pass:answer" and the count of each status.
+    std::map<std::string, std::map<std::string, int>> statuses;
+  } cases[] = {
+      // Set 1: the range partly below L/h's bound, one sample failing; set 2: wholly outside.
+      {"failing and outside",
+       "3 1 0.5 1 0.5\n1000 1 0.5 400 0.5\n",
+       "--find L_h=1:300 --target hf_h=0.5",
+       {{"1:0:true", {{"solved", 64}, {"failed", 1}}}, {"2:0:true", {{"outside", 65}}}}},
+      {"refined once",
+       "10 1 0.5 1 0.5\n",
+       "--find B_h=0.1:10 --target qc_kh=0.4 --tolerance 1e-12 --refine",
+       {{"1:0:false", {{"solved", 65}}}, {"1:1:true", {{"solved", 65}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("x.in", c.deck);
+    const std::string args = std::string(c.args) + " x.in";
+    ASSERT_EQ(run("--jobs 8 " + args), 0);
+    const std::string samples = read("x.samples.csv");
+    ASSERT_EQ(run("--jobs 1 " + args), 0);
+    EXPECT_EQ(read("x.samples.csv"), samples);
+    const std::string find = std::string(c.args).substr(std::string("--find ").size());
+    const std::string ratio = find.substr(0, find.find('='));
+    EXPECT_EQ(samples.substr(0, samples.find('\n')),
+              "set,line,pass,answer," + ratio + ",qc_kh,qci_kh,hf_h,qd_kh,case,passes,status");
+    EXPECT_NE(read("x.run.json")
+                  .find("\"name\": \"x.samples.csv\", \"role\": \"samples\", \"size\": " +
+                        std::to_string(samples.size()) + ","),
+              std::string::npos);
+
+    const auto rows = table(samples);
+    std::map<std::string, std::map<std::string, int>> statuses;
+    std::vector<double> solved_at;
+    std::vector<std::map<std::string, std::string>> solved;
+    for (const auto& row : rows) {
+      ++statuses[row.at("set") + ":" + row.at("pass") + ":" + row.at("answer")][row.at("status")];
+      EXPECT_EQ(row.at("qc_kh").empty(), row.at("status") != "solved");
+      if (row.at("set") == "1" && row.at("pass") == "0" && row.at("status") == "solved") {
+        solved_at.push_back(real(row.at(ratio)));
+        solved.push_back(row);
+      }
+    }
+    EXPECT_EQ(statuses, c.statuses);
+    // The results at the first pass's samples are those of forward runs there.
+    const auto runs = forward(split(c.deck, '\n')[0], ratio, solved_at);
+    ASSERT_EQ(runs.size(), solved.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      for (const char* column : {"qc_kh", "qci_kh", "hf_h", "qd_kh", "case", "passes"}) {
+        EXPECT_EQ(solved[i].at(column), runs[i].at(column)) << column << " at " << solved_at[i];
+      }
+    }
+  }
+}
+
+TEST_F(Find, TableThatCannotBeOpenedStopsBeforeTheSearch) {
+  write("x.in", std::string(kShort) + "\n");
+  for (const char* table : {"find", "samples"}) {
+    SCOPED_TRACE(table);
+    const std::string name = std::string("x.") + table + ".csv";
+    std::filesystem::create_directory(dir_ / name);
+    EXPECT_EQ(run("--find L_h=3:300 --target qc_kh=0.3 x.in"), 1);
+    EXPECT_EQ(read("stdout.txt"), "Unable to Open File " + name + " for " +
+                                      (table == std::string("find") ? "Find" : "Samples") +
+                                      " Table Output.\n");
+    // Neither table is left, nor a record.
+    for (const char* other : {"x.find.csv", "x.samples.csv", "x.run.json"}) {
+      if (other != name) {
+        EXPECT_FALSE(exists(other)) << other;
+      }
+    }
+    std::filesystem::remove(dir_ / name);
   }
 }
 

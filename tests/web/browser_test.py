@@ -748,9 +748,10 @@ class Page(unittest.TestCase):
                 for row in self.table("#design-table tbody")]
 
     def test_design(self):
-        """The search of one root gives the native program's find table byte for byte, in ratios
-        and in metres; its link finds it again; the results in units; a malformed target gets the
-        engine's message beside its field."""
+        """The search of one root gives the native program's find and samples tables byte for
+        byte, in ratios and in metres, and draws its curve from the samples; its link finds it
+        again; the results in units; a malformed target gets the engine's message beside its
+        field."""
         self.open("file")
         self.view("design")
         base = "design_L_h_qc_kh"
@@ -769,6 +770,8 @@ class Page(unittest.TestCase):
         self.assertEqual(native_run(work, command[1:])[0], 0)
         table = (work / f"{base}.find.csv").read_bytes()
         self.assertEqual(files[f"{base}.find.csv"], table)
+        samples = (work / f"{base}.samples.csv").read_bytes()
+        self.assertEqual(files[f"{base}.samples.csv"], samples)
         # The same roots as the set given alone, with the default settings.
         (work / "alone.in").write_text(" ".join(EXAMPLE.values()) + "\n")
         native_run(work, [*command[1:-1], "alone.in"])
@@ -777,10 +780,14 @@ class Page(unittest.TestCase):
         self.assertEqual({**root, "line": ""}, {**alone, "line": ""})
         rows = self.design_rows()
         self.assertEqual(rows[0][:2], ["root", root["L_h"]])
-        # The chart: the search's 65 samples, the target's line, the root on it.
+        # The chart: the search's 65 samples from its samples table, the target's line, the
+        # root on it.
         series = {}
         for name, x, y in self.table("#design-chart .chart-data tbody"):
             series.setdefault(name, []).append((x, y))
+        self.assertEqual(series["qc/kh at the samples"],
+                         [(row["L_h"], row["qc_kh"]) for row in
+                          csv.DictReader(io.StringIO(samples.decode()))])
         self.assertEqual(len(series["qc/kh at the samples"]), 65)
         self.assertEqual({y for _, y in series["target qc/kh = 0.3"]}, {"0.3"})
         self.assertEqual(series[f"root at L/h = {root['L_h']}"], [(root["L_h"], root["qc_kh"])])

@@ -144,7 +144,7 @@ tables() {
 }
 tables
 
-# --find: the same find table, console and status under node at several --jobs, and the same
+# --find: the same find and samples tables, console and status under node at several --jobs, the same
 # record but for the platform in its version; a malformed option refused alike.
 find_deck() { printf '[T 1\n3 1 0.5 1 0.5\n10 1 0.5 1 0.5\n' >find.in; }
 find_runs() {

@@ -1,7 +1,7 @@
 // Design: the value of one ratio at which a result meets a target, the other ratios and the
 // settings fixed, in ratios or in units. The engine's own search (--find) runs in one worker, as
-// the page's engine solves one set at a time; the result's curve over the range, forward solves
-// at the search's sample points, runs at the same time on the others.
+// the page's engine solves one set at a time; the result's curve is drawn from the samples that
+// the search solved, as its samples table gives them.
 import { EXAMPLE_SET, RATIOS, RESULTS, label, ratioBounds, setLine, settingLines, toFragment }
   from "./deck.js";
 import { addDeckFields, addField, checkForm, checkedOnChange, fillFields, showErrors, staleMarker }
@@ -9,7 +9,6 @@ import { addDeckFields, addField, checkForm, checkedOnChange, fillFields, showEr
 import { fieldChecks } from "./check.js";
 import { CancelledError, bytesText, runProgram, textBytes } from "./runner.js";
 import { readTable } from "./results.js";
-import { runSplit } from "./split_run.js";
 import { nextFrame } from "./study_view.js";
 import { replaceChart, showChart } from "./chart.js";
 import { fileName, showDownloads } from "./download.js";
@@ -17,28 +16,8 @@ import { recordAddress } from "./address.js";
 import { keepFocus } from "./focus.js";
 import { baseScales, fromRatio, physicalOf, toRatio, unitFor, unitsOf } from "./units.js";
 
-// The search's samples (src/search/search.cpp): 65 points, evenly in the logarithm of a positive
-// range of more than a decade, else evenly, each the middle of two placed before (a geometric
-// mean by square roots, which are correctly rounded), so the page places the same doubles.
-const SAMPLE_INTERVALS = 64;
 // Rows of the answer drawn on the chart, each a series of its own (no line between two roots).
 const MARKED_ROWS = 10;
-
-/** The points the search samples over [low, high], and whether they are spaced in the logarithm. */
-export function samplePoints(low, high) {
-  const x = new Array(SAMPLE_INTERVALS + 1);
-  x[0] = low;
-  x[SAMPLE_INTERVALS] = high;
-  const log = low > 0 && high / low > 10;
-  for (let step = SAMPLE_INTERVALS; step > 1; step /= 2) {
-    for (let i = step / 2; i < x.length; i += step) {
-      const a = x[i - step / 2];
-      const b = x[i + step / 2];
-      x[i] = log ? Math.sqrt(a) * Math.sqrt(b) : a + (b - a) / 2;
-    }
-  }
-  return { points: x, log };
-}
 
 /** A physical value as the page shows it: six significant digits. */
 const unitText = (value) => String(Number(value.toPrecision(6)));
@@ -206,14 +185,10 @@ export function setUpDesignView() {
     const q = question(values);
     const name = fileName("design", q.unknown, q.result);
     const fixed = Object.fromEntries(RATIOS.map((r) => [r.name, values[r.name]]));
-    // The samples the reader takes; the set's own value of the unknown is the first of them.
-    const low = Number(q.low);
-    const high = Number(q.high);
-    const { points, log } = Number.isFinite(low) && Number.isFinite(high) && low < high
-      ? samplePoints(low, high) : { points: [], log: false };
-    const samples = points.map((x) => ({ x, texts: { ...fixed, [q.unknown]: String(x) } }))
-      .filter((s) => reader.accepts(s.texts));
-    const own = samples.length ? String(samples[0].x) : q.low;
+    // The set's own value of the unknown, unused by the search, one the reader accepts if the
+    // range has one at its ends or middle; else the reader's refusal tells why.
+    const middle = String((Number(q.low) + Number(q.high)) / 2);
+    const own = [q.low, q.high, middle].find((x) => reader.accepts({ ...fixed, [q.unknown]: x })) ?? q.low;
     const deck = `; design search from the page\n${settingLines(values)}${setLine({ ...fixed, [q.unknown]: own })}`;
     const args = findArgs(q, values, `${name}.in`);
     const job = { runs: [], stopped: false };
@@ -223,7 +198,7 @@ export function setUpDesignView() {
     const find = runProgram(["--jobs", "1", ...args], { [`${name}.in`]: textBytes(deck) });
     job.runs.push(find);
     try {
-      const [found, curve] = await Promise.all([find.promise, sampleCurve(job, samples, values, q)]);
+      const found = await find.promise;
       if (job.stopped) return;
       const stderr = bytesText(found.stderr).trim();
       if (found.status === 2) {
@@ -234,9 +209,11 @@ export function setUpDesignView() {
         status.textContent = stderr;
         return;
       }
-      const rows = readTable(bytesText(found.files[`${name}.find.csv`] ?? new Uint8Array(0)));
-      const shown = { values, q, rows, curve, log, name, deck, args, found,
-        sampled: points.length, outside: points.length - samples.length };
+      const table = (end) => readTable(bytesText(found.files[`${name}${end}`] ?? new Uint8Array(0)));
+      const rows = table(".find.csv");
+      // The samples of the pass that the rows come from.
+      const samples = table(".samples.csv").filter((row) => row.answer === "true");
+      const shown = { values, q, rows, samples, name, deck, args, found };
       show(shown);
       stale.solved(values);
       await nextFrame();
@@ -264,26 +241,6 @@ export function setUpDesignView() {
       search(performance.now(), true);
     },
   };
-}
-
-/**
- * The result at each sample, solved forward on the workers the search leaves free (the sets of
- * one deck split among them): [{x, y, yText, set}] of the sets that were solved.
- */
-async function sampleCurve(job, samples, values, q) {
-  if (samples.length === 0) return [];
-  // Only the results are wanted: no trace, no tables.
-  const deck = textBytes(`${settingLines({ ...values, T: "0", F: "0", W: "0" })}` +
-    samples.map((s) => setLine(s.texts)).join(""));
-  const run = runSplit("samples.in", deck, samples.length, Math.max(1, (navigator.hardwareConcurrency || 2) - 1));
-  job.runs.push(run);
-  const { rows, joined } = await run.promise;
-  // The rows are all the curve needs: the parts' files are not joined.
-  joined.catch(() => {});
-  run.cancel();
-  return rows
-    .filter((row) => row.failed === "0" && Number.isFinite(Number(row[q.result])))
-    .map((row) => ({ x: samples[row.set - 1].x, y: Number(row[q.result]), yText: row[q.result], set: Number(row.set) }));
 }
 
 /** The status line: what was found, announced. */
@@ -353,18 +310,21 @@ function showTable({ values, q, rows }) {
     `from ${q.low} to ${q.high}, as the find table gives it`), thead, body);
 }
 
-/** The result against the unknown from the samples, the target as a line, each root marked. */
-function drawChart({ q, rows, curve, log, name, sampled, outside }) {
+/** The result against the unknown from the search's samples, the target as a line, each root marked. */
+function drawChart({ q, rows, samples, name }) {
   const chart = document.getElementById("design-chart");
+  const curve = samples.filter((s) => s.status === "solved").map((s) =>
+    ({ x: Number(s[q.unknown]), y: Number(s[q.result]), xText: s[q.unknown], yText: s[q.result] }));
   if (curve.length === 0) {
     replaceChart(chart, cellNode("p", "No sample of the range was solved; nothing to draw.", { class: "error" }));
     return;
   }
+  const counted = (status) => samples.filter((s) => s.status === status).length;
   const targetValue = Number(q.target);
   const xs = curve.map((p) => p.x);
   const ends = [Math.min(...xs), Math.max(...xs)];
   const series = [
-    { label: `${label(q.result)} at the samples`, points: curve.map((p) => ({ ...p, xText: String(p.x) })) },
+    { label: `${label(q.result)} at the samples`, points: curve },
     { label: `target ${label(q.result)} = ${q.target}`, dashed: true,
       points: ends.map((x) => ({ x, y: targetValue, xText: String(x), yText: q.target })) },
   ];
@@ -377,13 +337,16 @@ function drawChart({ q, rows, curve, log, name, sampled, outside }) {
     });
   }
   const more = rows.filter((r) => r.kind !== "none").length - marked.length;
+  const outside = counted("outside");
+  const failed = counted("failed");
   showChart(chart, {
     title: `${label(q.result)} against ${label(q.unknown)}`,
-    note: [outside ? `${outside} of ${sampled} samples outside the reader's bounds` : "",
-      sampled - outside - curve.length ? `${sampled - outside - curve.length} failed` : "",
-      more > 0 ? `${more} more rows in the table` : ""].filter(Boolean).join("; "),
-    xLabel: label(q.unknown), yLabel: label(q.result), logX: log, series,
-    fileBase: `${name}_chart`, dataTable: true,
+    note: [outside ? `${outside} of ${samples.length} samples outside the reader's bounds` : "",
+      failed ? `${failed} failed` : "", more > 0 ? `${more} more rows in the table` : ""]
+      .filter(Boolean).join("; "),
+    // Samples over more than a decade of positive values lie evenly on a logarithmic axis.
+    xLabel: label(q.unknown), yLabel: label(q.result), logX: ends[0] > 0 && ends[1] / ends[0] > 10,
+    series, fileBase: `${name}_chart`, dataTable: true,
   });
 }
 
