@@ -15,8 +15,10 @@ RUNS, default 3):
    run in turn, RUNS times, so that a change in the machine's load falls on each.
    Each set of Chromium flags given after `--flags` (separated by `,`; `-` for none;
    `workers=K` makes the page see K hardware threads, so that it starts K workers) is a page
-   of its own in the same rounds, to find what makes the page's workers slower.
-usage: bench/web_speed.py NATIVE_VANTREL WEB_DIR [RUNS [SETS]] [--flags F1,F2 ...]"""
+   of its own in the same rounds, to find what makes the page's workers slower; `--against
+   OTHER_WEB_DIR` adds the page of another web build (an earlier one, say) to the same rounds.
+usage: bench/web_speed.py NATIVE_VANTREL WEB_DIR [RUNS [SETS]] [--against OTHER_WEB_DIR]
+       [--flags F1,F2 ...]"""
 import os
 import pathlib
 import statistics
@@ -127,6 +129,11 @@ def main(work):
         flag_sets = [[] if f == "-" else f.split(",") for f in args[at + 1:]]
         args = args[:at]
     native, web = (pathlib.Path(a).resolve() for a in args[:2])
+    pages = [(web, flags) for flags in flag_sets]  # (web build, Chromium flags) of each page
+    if "--against" in args:
+        at = args.index("--against")
+        pages.append((pathlib.Path(args[at + 1]).resolve(), []))
+        args = args[:at] + args[at + 2:]
     runs = int(args[2]) if len(args) > 2 else 3
     sets = int(args[3]) if len(args) > 3 else 20000
     if not (web / "vantrel.js").is_file():
@@ -151,14 +158,14 @@ def main(work):
     downloads = work / "downloads"
     drivers = []
     try:
-        for k, flags in enumerate(flag_sets):
+        for k, (page_web, flags) in enumerate(pages):
             driver = start_chromium(work / f"profile{k}", downloads,
                                     [f for f in flags if not f.startswith("workers=")])
             for flag in flags:
                 if flag.startswith("workers="):
                     driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride",
                                            {"hardwareConcurrency": int(flag[8:])})
-            driver.page_url = (web / "index.html").as_uri()
+            driver.page_url = (page_web / "index.html").as_uri()
             drivers.append(driver)
         times = {"native": [], "native, no tables": [], "node": [], "node join": []}
         for k in range(len(drivers)):
@@ -194,9 +201,10 @@ def main(work):
     print(f"{sets}-set study, medians: {workers} node processes {node:.3f} s (their join "
           f"{statistics.median(times['node join']):.3f} s more), native --jobs {workers} "
           f"--tables {native_study:.3f} s, without --tables {plain:.3f} s")
-    for k, flags in enumerate(flag_sets):
+    for k, (page_web, flags) in enumerate(pages):
         page = statistics.median(times[k])
-        print(f"Chromium {' '.join(flags) or '(default flags)'}: "
+        build = "" if page_web == web else f"the page of {page_web}, "
+        print(f"Chromium {build}{' '.join(flags) or '(default flags)'}: "
               f"{page:.3f} s, page / node {page / node:.2f}, page / native without --tables "
               f"{page / plain:.2f}, ratio {page / native_study:.2f}")
 

@@ -1,8 +1,8 @@
 // The table of a run's sets, a row per set, shown a page at a time: every row of the page shown
 // is in the document, and so read by a screen reader, however long the run.
 
-/** Rows per page: laying out a row takes about 0.12 ms, so a page is shown at once. */
-export const PAGE_ROWS = 1000;
+/** Rows per page: laying out a row takes about 0.1 ms, so a page shows in about 50 ms. */
+export const PAGE_ROWS = 500;
 
 const escapeHtml = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
 
